@@ -1335,7 +1335,8 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
         m_Stream.Write(int32_t(playerID));
         if (!viewID.Write(m_Stream))
         {
-            NetworkError(nullptr, "Failed to send remove RPCs command to network");
+            NetworkError(nullptr, "Can't send remove RPCs command to network: the view ID %s does not fit a message",
+                         viewID.ToString().c_str());
             return;
         }
         m_Stream.Write(groupMask);

@@ -133,6 +133,20 @@ TEST(NavMeshQueries, NonFiniteQueryBoxesAreInvalidParameters)
         EXPECT_EQ(query->findNearestPoly(good, b, &filter, &ref, point), 0x80000008u);
     }
     EXPECT_TRUE(collect.batches.empty());
+
+    // The point queries on a polygon and the path search refuse the same points, even with a
+    // polygon that exists.
+    const dtPolyRef poly = level.mesh->getTileRef(level.mesh->getTileAt(0, 0, 0)) | 0;
+    float height = 0;
+    for (const float* b : bad)
+    {
+        EXPECT_EQ(query->closestPointOnPoly(poly, b, point), 0x80000008u);
+        EXPECT_EQ(query->closestPointOnPolyBoundary(poly, b, point), 0x80000008u);
+        EXPECT_EQ(query->getPolyHeight(poly, b, &height), 0x80000008u);
+        EXPECT_EQ(query->initSlicedFindPath(poly, poly, b, good, &filter), 0x80000008u);
+        EXPECT_EQ(query->initSlicedFindPath(poly, poly, good, b, &filter), 0x80000008u);
+    }
+    EXPECT_EQ(query->closestPointOnPoly(poly, good, point), DT_SUCCESS);
 }
 
 TEST(NavMeshQueries, FindNearestPolyAnswersTheClosestPolygonAndPoint)

@@ -122,4 +122,40 @@ TEST_F(NetworkSendingTest, InstantiationClonesHereAndReachesEveryPlayerAndDestru
     EXPECT_EQ(m_Manager->Instantiate(stray, Vector3f(0, 0, 0), Quaternionf::identity, 0), nullptr);
     EXPECT_TRUE(log.HasMessageContaining("is not in the network manager's prefab table"));
 }
+
+// Written cut short, a view ID beyond the compact form would read back as another view's: a call
+// on its view and its destruction go nowhere and say which view it was.
+TEST_F(NetworkSendingTest, AViewIDBeyondTheCompactFormSendsNoCallAndNoDestruction)
+{
+    JoinRecording();
+    const NetworkViewID huge = NetworkViewID::Allocated(1u << 29);
+    NetworkView& view = ovrintest::MakeNetworkView(m_Sweeper, "Huge", huge);
+    const int32_t viewObjectID = view.GetGameObject().GetInstanceID();
+    NetKitBitStream parameters;
+    parameters.Write(int32_t(42));
+    {
+        ovrintest::LogCapture log;
+        m_Manager->SendRPC(view, "Say", kRPCTargetOthers | kRPCBuffered, -1, parameters.GetData(),
+                           parameters.GetNumberOfBitsUsed());
+        EXPECT_TRUE(log.HasMessageContaining("Can't send RPC function 'Say': the view ID AllocatedID: 536870912 "
+                                             "does not fit a message"));
+        EXPECT_TRUE(m_Manager->GetRPCBuffer().empty());
+    }
+    {
+        ovrintest::LogCapture log;
+        m_Manager->Destroy(huge);
+        EXPECT_TRUE(log.HasMessageContaining("Can't destroy the view AllocatedID: 536870912 on the network"));
+        EXPECT_NE(StillAlive<GameObject>(viewObjectID), nullptr);
+    }
+    // Calls go out in order on one channel: the next one is the first the player hears.
+    NetworkView& small = ovrintest::MakeNetworkView(m_Sweeper, "Small", NetworkViewID::Allocated(60));
+    m_Manager->SendRPC(small, "Say", kRPCTargetOthers, -1, parameters.GetData(), parameters.GetNumberOfBitsUsed());
+    PumpUntilCalls(1);
+    ASSERT_EQ(SentCalls().size(), 1u);
+    NetKitBitStream payload;
+    payload.SetBits(SentCalls()[0].payload.data(), SentCalls()[0].bits);
+    NetworkViewID sent;
+    ASSERT_TRUE(sent.Read(payload));
+    EXPECT_EQ(sent, NetworkViewID::Allocated(60));
+}
 } // namespace

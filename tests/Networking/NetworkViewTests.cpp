@@ -298,6 +298,13 @@ TEST_F(NetworkViewClientTest, AClientsRemovalOfBufferedCallsGoesToTheServer)
     const uint8_t payload[] = {1};
     m_Manager->AddRPCToBuffer("Kept", 7, NetworkViewID::Allocated(210), 0, payload, 8);
     {
+        // A view ID beyond the compact form would reach the server as another view's: nothing goes out.
+        ovrintest::LogCapture log;
+        m_Manager->RemoveRPCs(7, NetworkViewID::Allocated(1u << 29), 5);
+        EXPECT_TRUE(log.HasMessageContaining("the view ID AllocatedID: 536870912 does not fit a message"));
+        EXPECT_FALSE(log.HasMessageContaining("Sent remove RPCs player command to server"));
+    }
+    {
         ovrintest::LogCapture log;
         m_Manager->RemoveRPCs(7, NetworkViewID::Allocated(210), 5);
         EXPECT_TRUE(log.HasMessageContaining("Sent remove RPCs player command to server"));
