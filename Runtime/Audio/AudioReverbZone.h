@@ -7,6 +7,8 @@
 #include "Runtime/ObjectModel/GameObjects/Behaviour.h"
 #include "Runtime/ObjectModel/Utilities/LinkedList.h"
 
+#include <cmath>
+
 class AudioReverbZone : public Behaviour
 {
     OVRIN_DECLARE_OBJECT_CLASS(AudioReverbZone, Behaviour, 167)
@@ -33,9 +35,10 @@ public:
     int GetReverbPreset() const { return m_ReverbPreset; }
     void SetReverbPreset(int preset) { m_ReverbPreset = preset; }
     float GetMinDistance() const { return m_MinDistance; }
-    void SetMinDistance(float distance) { m_MinDistance = distance; }
+    // A NaN passes every clamp and would reach the kit's reverb: the old distance stays.
+    void SetMinDistance(float distance) { m_MinDistance = std::isnan(distance) ? m_MinDistance : distance; }
     float GetMaxDistance() const { return m_MaxDistance; }
-    void SetMaxDistance(float distance) { m_MaxDistance = distance; }
+    void SetMaxDistance(float distance) { m_MaxDistance = std::isnan(distance) ? m_MaxDistance : distance; }
     ListNode<AudioReverbZone>& GetListNode() { return m_Node; }
 
     // The fields, as the user setting reads them.

@@ -117,6 +117,13 @@ TEST_F(AudioReverbZoneTest, CheckConsistencyClampsMinimumFirstAndNaNTakesTheDefa
     zone.CheckConsistency();
     EXPECT_EQ(zone.GetMinDistance(), 0.0f);
     EXPECT_EQ(zone.GetMaxDistance(), 0.0f);
+    // The setters keep the old distance for a NaN.
+    zone.SetMinDistance(2.0f);
+    zone.SetMaxDistance(6.0f);
+    zone.SetMinDistance(std::numeric_limits<float>::quiet_NaN());
+    zone.SetMaxDistance(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(zone.GetMinDistance(), 2.0f);
+    EXPECT_EQ(zone.GetMaxDistance(), 6.0f);
 }
 
 TEST_F(AudioReverbZoneTest, DisablingDeactivatesWithoutReleaseAndAMovedZoneFollowsOnTheNextFrame)

@@ -756,6 +756,34 @@ TEST_F(KeyboardFieldTest, TheKeyboardsTextIsTakenOverUnderTheFieldsValidation)
     EXPECT_EQ(g_FieldLog, (std::vector<std::string>{"field.change:42"}));
 }
 
+TEST_F(KeyboardFieldTest, TheKeyboardsTextIsCutToTheLimitWithoutSplittingAPair)
+{
+    const struct
+    {
+        int limit;
+        const char* typed;
+        std::u16string value;
+    } cases[] = {
+        {2, "a\xF0\x9F\x98\x80" "b", u"a"},                // the cut would fall between the halves
+        {3, "a\xF0\x9F\x98\x80" "b", u"a\U0001F600"},      // after the pair: kept whole
+        {1, "\xF0\x9F\x98\x80", u""},
+        {2, "abc", u"ab"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Field->set_characterLimit(c.limit);
+        m_Field->set_text(Text(""));
+        Focus(m_Field.Get());
+        ASSERT_NE(Keyboard().Get(), nullptr);
+        FakeKeyboard::text = c.typed;
+        GetLateBehaviourManager()->Update();
+        EXPECT_EQ(Value(m_Field.Get()), c.value) << c.limit << " " << c.typed;
+        EXPECT_EQ(tavrec::vm::String::ToUtf8(Keyboard()->get_text().Get()), tavrec::vm::String::ToUtf8(Managed(c.value).Get()))
+            << "the keyboard shows the cut value";
+        m_Field->DeactivateInputField();
+    }
+}
+
 TEST_F(KeyboardFieldTest, OnlyTheFieldThatOpenedTheKeyboardReadsOrWritesIt)
 {
     Ref<InputField> other = MakeField("other");
