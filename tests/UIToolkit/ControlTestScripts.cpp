@@ -22,6 +22,8 @@ void ClickCounter::OnClick()
 void ToggleListener::OnValue(bool value)
 {
     g_ToggleLog.push_back(tavrec::vm::String::ToUtf8(label.Get()) + (value ? ":true" : ":false"));
+    if (!value && disableWhenOff.Get() != nullptr)
+        disableWhenOff->set_enabled(false);
     if (throwOnValue)
         tavrec::vm::Exception::Throw(tavrec::vm::New<ovrinengine::OvrinException>(u"listener failed"_managed).Get());
 }

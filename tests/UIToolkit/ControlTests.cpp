@@ -609,6 +609,29 @@ TEST_F(ToggleTest, AllOffKeepsTheFlagEvenWhenAListenerThrows)
     EXPECT_FALSE(m_Group->get_allowSwitchOff()) << "restored on the exception's way out too";
 }
 
+// A toggle whose listener disables it once off leaves the group's list during the walk: the
+// toggles after it are still each turned off once.
+TEST_F(ToggleTest, AllOffReachesEveryToggleWhenOneLeavesTheGroupOnceOff)
+{
+    Ref<Toggle> toggles[] = {MakeToggle("A", false), MakeToggle("B", false), MakeToggle("C", false)};
+    for (Ref<Toggle>& toggle : toggles)
+    {
+        // Set on while disabled and enabled again: the group keeps every one on.
+        toggle->set_enabled(false);
+        toggle->set_isOn(true);
+        toggle->set_enabled(true);
+    }
+    Ref<ToggleListener>(ovrinengine::ComponentAs<ToggleListener>(
+                            toggles[1]->get_gameObject()->GetComponent(engine::TypeObjectOf<ToggleListener>()).Get()))
+        ->disableWhenOff = toggles[1];
+    Log();
+    m_Group->SetAllTogglesOff();
+    EXPECT_EQ(Log(), (Lines{"A:false", "B:false", "C:false"}));
+    for (Ref<Toggle>& toggle : toggles)
+        EXPECT_FALSE(toggle->get_isOn());
+    EXPECT_FALSE(m_Group->AnyTogglesOn());
+}
+
 TEST_F(ToggleTest, JoiningAGroupAndDrivingAnUnregisteredToggle)
 {
     Ref<Toggle> a = MakeToggle("A", true);

@@ -8,7 +8,9 @@
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace ovrinengine::ui
 {
@@ -177,10 +179,25 @@ void ToggleGroup::SetAllTogglesOff()
     const bool kept = m_AllowSwitchOff;
     m_AllowSwitchOff = true;
     ListOf<Toggle> toggles = m_Toggles;
+    // Each entry once, in list order. A listener may take toggles off the list (one that disables
+    // itself once off), moving the later ones down, so after every call the walk looks again from
+    // the start for the first entry not yet turned off.
+    std::vector<int32_t> turnedOff;
     try
     {
         for (int32_t i = 0; i < toggles->Count(); ++i)
-            Ref<Toggle>(toggles->Get(i))->Set(false, true);
+        {
+            Ref<Toggle> entry = toggles->Get(i);
+            if (entry.Get() != nullptr)
+            {
+                const int32_t id = entry->GetInstanceID();
+                if (std::find(turnedOff.begin(), turnedOff.end(), id) != turnedOff.end())
+                    continue;
+                turnedOff.push_back(id);
+                i = -1;
+            }
+            entry->Set(false, true);
+        }
     }
     catch (...)
     {
