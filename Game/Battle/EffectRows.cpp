@@ -43,6 +43,8 @@ Ref<ConfigsData::TxtEff> NextEffectInChain(uint32_t first, Ref<ConfigsData::TxtE
 
 bool EffectChainHits(Ref<ConfigsData::TxtEff> row)
 {
+    if (row.Get() == nullptr)
+        return false;
     EffectChainWalk walk(row->id);
     while (row.Get() != nullptr)
     {
