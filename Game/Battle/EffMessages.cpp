@@ -231,6 +231,7 @@ void EffMessages::CreatEFF(Ref<ovrinengine::GameObject> prefab, TxtEffRef txt, V
     Ref<ovrinengine::Transform> weapon = owner->anim.Get() != nullptr ? Ref<ovrinengine::Transform>(owner->anim->m_pos_weapon)
                                                                       : Ref<ovrinengine::Transform>();
     list_eff->Add(made);
+    effect->chainFirst = chainFirst != 0 ? chainFirst : txt->id;
     effect->InitAnim(this, txt);
     if (Object::op_Implicit(effect))
         effect->Init3VN(one, tar, tarpianyi, num, weapon);
@@ -425,6 +426,7 @@ void EffMessages::StaggerSteps::CtorBody(Ref<EffMessages> owner, Ref<ovrinengine
     m_Prefab = prefab;
     m_Row = row;
     m_Skill = owner->skill;
+    m_ChainFirst = owner->chainFirst;
 }
 
 bool EffMessages::StaggerSteps::MoveNextBody()
@@ -435,8 +437,13 @@ bool EffMessages::StaggerSteps::MoveNextBody()
         return false;
     const int32_t i = m_Next++;
     if (Ref<ZemmoHero> hero = EffHitHero(m_Skill, i); hero.Get() != nullptr)
+    {
+        owner->chainFirst = m_ChainFirst;
         owner->CreatEFF(m_Prefab, m_Row, Vector3::op_Subtraction(EffPositionOf(owner->herogame), m_Skill->f_pianyi), EffPositionOf(hero),
                         EffLowered(EffPositionOf(hero), m_Skill), i);
+        if (Object::op_Implicit(owner))
+            owner->chainFirst = 0;
+    }
     m_Current = New<ovrinengine::WaitForSeconds>(hits > 2 ? ovrinengine::Random::Range(0.1f, 0.2f) : kHeroStagger);
     return true;
 }

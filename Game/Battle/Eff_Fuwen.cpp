@@ -96,6 +96,8 @@ void Eff_Fuwen::CreateOne(Ref<ovrinengine::GameObject> prefab, Ref<ConfigsData::
     }
     Eff_Object->Add(made);
     effect->InitZemmo(fuwenskill, row, fuwenskill->fuwencell);
+    // A rune's chains all begin at its procedure effect.
+    effect->chainFirst = fuwenskill->procedureEff;
     effect->Init3VN(at, at, at, n, nullptr);
 }
 

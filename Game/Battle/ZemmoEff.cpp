@@ -2,6 +2,7 @@
 
 #include "Game/Battle/BattleRowLog.h"
 #include "Game/Battle/EffMessages.tav.h"
+#include "Game/Battle/EffectRows.h"
 #include "Game/Battle/Eff_Fuwen.tav.h"
 #include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
@@ -246,14 +247,20 @@ void ZemmoEff::RunStep()
     if (!In_eff && run_time > row->initEff)
     {
         In_eff = true;
-        if (row->nextid != 0)
+        // A chain that comes back on itself or names a missing row stops, as its preloading does.
+        const uint32_t first = chainFirst != 0 ? chainFirst : row->id;
+        if (Ref<ConfigsData::TxtEff> next = NextEffectInChain(first, row); next.Get() != nullptr)
         {
-            Ref<ConfigsData::TxtEff> next = ConfigsData::Getcfg_TxtEff(row->nextid);
-            if (Ref<EffMessages> manager = ceffhero; Object::op_Implicit(manager) && next.Get() != nullptr)
+            if (Ref<EffMessages> manager = ceffhero; Object::op_Implicit(manager))
+            {
+                manager->chainFirst = first;
                 manager->Init3VN(oneself, target, targetpianyi, n_list, next);
+                if (Object::op_Implicit(manager))
+                    manager->chainFirst = 0;
+            }
             if (Ref<ZemmoManager> battle = ZemmoManager::_instance; Object::op_Implicit(m_cell) && battle.Get() != nullptr)
                 if (Ref<Eff_Fuwen> runes = battle->C_effmessages; Object::op_Implicit(runes))
-                    runes->CreatSJ(skill, n_list, int32_t(row->nextid));
+                    runes->CreatSJ(skill, n_list, int32_t(next->id));
         }
         // The chain may have ended this effect.
         if (!Object::op_Implicit(this))

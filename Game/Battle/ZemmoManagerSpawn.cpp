@@ -24,7 +24,6 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 namespace gamebattle
@@ -68,15 +67,14 @@ void SpawnPreloadRune(uint32_t runeId)
     {
         if (effect->name.Get() != nullptr)
             gamedata::LocalData::get_instance()->FindFinGetObjEff(effect->name);
-        std::set<uint32_t> visited{effect->id};
-        for (int32_t rows = 1; effect->nextid >= 2; ++rows)
+        EffectChainWalk walk(effect->id);
+        while (effect->nextid >= 2)
         {
             const uint32_t next = effect->nextid;
-            Ref<ConfigsData::TxtEff> row = ConfigsData::Getcfg_TxtEff(next);
-            if (row.Get() == nullptr || row->id != next || !visited.insert(next).second || rows >= kLongestEffectChain)
+            Ref<ConfigsData::TxtEff> row = walk.Follow(next);
+            if (row.Get() == nullptr)
             {
-                SpawnLogError("the effect chain of effect " + std::to_string(rune->procedureEff) + " does not end at " +
-                              std::to_string(next) + ": followed no further");
+                SpawnLogError(walk.StoppedAt(next));
                 break;
             }
             effect = row;

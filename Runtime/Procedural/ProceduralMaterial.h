@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -211,6 +212,10 @@ public:
     void ApplyTextureInput(uint32_t kitInputIndex, const ProceduralKit::SubstanceTextureInput& request);
     // Frees the converted images (the records and 16-bit buffers stay until prepared again).
     void ReleaseTextureInputImages();
+    // Test seam: the allocation of a 16-bit input buffer of that many values, zeroed and freed with
+    // std::free (null means out of memory). Null restores the default.
+    using TextureInputBufferAllocator = uint16_t* (*)(size_t values);
+    static void SetTextureInputBufferAllocatorForTests(TextureInputBufferAllocator allocator);
     // Copies the image inputs' sources (every level, as RGBA32) when the material is queued, on
     // the thread that owns them: a computation on the worker reads the copies, never a texture a
     // script may rewrite or destroy meanwhile.
@@ -265,7 +270,12 @@ private:
         PPtr<Texture2D> source;
         std::unique_ptr<ImageBuffer> converted;
         ProceduralKit::SubstanceTextureInput record;
-        std::vector<uint16_t> buffer;
+        struct FreeBuffer
+        {
+            void operator()(uint16_t* values) const { std::free(values); }
+        };
+        std::unique_ptr<uint16_t[], FreeBuffer> buffer;
+        size_t bufferValues = 0;
         // The source as CaptureTextureInputs found it: its levels, or why it could not be read.
         bool captured = false;
         std::vector<std::unique_ptr<ImageBuffer>> sourceLevels;

@@ -10,6 +10,9 @@
 #include "Runtime/Procedural/SubstanceSystem.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
 
 bool ProceduralMaterial::Generate(std::map<ProceduralTexture*, ProceduralKit::SubstanceTextureData>& outputs,
@@ -118,7 +121,21 @@ void FillImage(ImageBuffer& image, uint8_t red, uint8_t alpha)
 {
     image.ClearImage(ColorRGBA32(red, 0, 0, alpha));
 }
+
+// The kit reads 16-bit channels at 16-byte alignment, which every block of the C allocator has here.
+static_assert(alignof(std::max_align_t) >= 16);
+uint16_t* AllocateTextureInputBuffer(size_t values)
+{
+    return static_cast<uint16_t*>(std::calloc(values, sizeof(uint16_t)));
+}
+
+std::atomic<ProceduralMaterial::TextureInputBufferAllocator> g_TextureInputBufferAllocator{&AllocateTextureInputBuffer};
 } // namespace
+
+void ProceduralMaterial::SetTextureInputBufferAllocatorForTests(TextureInputBufferAllocator allocator)
+{
+    g_TextureInputBufferAllocator = allocator != nullptr ? allocator : &AllocateTextureInputBuffer;
+}
 
 const ProceduralKit::SubstanceTextureInput* ProceduralMaterial::GetTextureInputRecord(size_t slot) const
 {
@@ -158,8 +175,9 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t kitInputIndex, const Procedu
     const uint32_t width = std::min<uint32_t>(request.requestWidth, 0xFFFF);
     const uint32_t height = std::min<uint32_t>(request.requestHeight, 0xFFFF);
     const int channels = format->engineFormat == 4 ? 4 : 3;
+    // A 16-bit slot whose buffer could not be had is prepared again.
     if (!(slot.converted && slot.record.width == width && slot.record.height == height &&
-          slot.record.format == static_cast<uint8_t>(request.requestFormat)))
+          slot.record.format == static_cast<uint8_t>(request.requestFormat) && (!format->sixteenBits || slot.buffer)))
     {
         slot.record = request;
         slot.record.width = static_cast<uint16_t>(width), slot.record.height = static_cast<uint16_t>(height);
@@ -168,11 +186,22 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t kitInputIndex, const Procedu
         slot.record.mipCount = request.requestMipCount;
         slot.converted = std::make_unique<ImageBuffer>(static_cast<int>(width), static_cast<int>(height),
                                                        format->engineFormat);
-        slot.buffer.clear();
+        slot.buffer.reset();
+        slot.bufferValues = 0;
+        slot.record.pixels = slot.converted->GetImageData();
         if (format->sixteenBits)
-            slot.buffer.resize(size_t{width} * height * channels);
-        slot.record.pixels = format->sixteenBits ? static_cast<const void*>(slot.buffer.data())
-                                                 : static_cast<const void*>(slot.converted->GetImageData());
+        {
+            const size_t values = size_t{width} * height * channels;
+            slot.buffer.reset(g_TextureInputBufferAllocator.load()(values));
+            // Never the old buffer's address, nor the converted image's 8-bit pixels.
+            slot.record.pixels = slot.buffer.get();
+            if (!slot.buffer)
+            {
+                ErrorString("Could not allocate memory for textureInput.buffer (ApplyTextureInput)");
+                return;
+            }
+            slot.bufferValues = values;
+        }
     }
     ImageBuffer& image = *slot.converted;
     // The copy taken when the material was queued; a direct call without one reads the source.
@@ -205,7 +234,7 @@ void ProceduralMaterial::ApplyTextureInput(uint32_t kitInputIndex, const Procedu
     if (format->sixteenBits && !image.IsEmpty())
     {
         const uint8_t* bytes = image.GetImageData();
-        for (size_t i = 0; i < slot.buffer.size(); ++i)
+        for (size_t i = 0; i < slot.bufferValues; ++i)
             slot.buffer[i] = static_cast<uint16_t>(bytes[i] * 257);
     }
 }

@@ -3,10 +3,15 @@
 
 #include "Game/UI/Common/UIAtlasManager.tav.h"
 #include "Managed/UIKit/UIAtlas.tav.h"
+#include "Runtime/Mono/WebRequestHooks.h"
+#include "libtavrec/vm/InternalCalls.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace uikittest
 {
@@ -51,6 +56,67 @@ TEST_F(AtlasManagerTest, APresetAtlasIsNotLoadedAndFailedLoadsStillFinish)
         EXPECT_EQ(log.CountMessagesContaining(std::string("UIAtlasManager: neither copy of ") + bundle), 1u) << bundle;
     EXPECT_EQ(log.CountMessagesContaining("neither copy of HeroIconAtlas"), 0u);
     EXPECT_FALSE(engine::Object::op_Implicit(manager->item_equip)) << "empty: its widgets show the empty atlas";
+}
+
+// Requests by address, each failing at once as a bundle missing from its folder does; the ones
+// cancelled (a disposed request is, a collected one is not) and released.
+struct FailingRequests
+{
+    static std::vector<std::string>& Made()
+    {
+        static std::vector<std::string> made;
+        return made;
+    }
+    static std::vector<size_t>& Cancelled()
+    {
+        static std::vector<size_t> cancelled;
+        return cancelled;
+    }
+    static size_t IndexOf(ScriptWebRequest* request) { return reinterpret_cast<uintptr_t>(request) - 1; }
+    static void Install(WebRequestHooks& hooks)
+    {
+        Made().clear();
+        Cancelled().clear();
+        hooks.create = [](const char* url, const void*, int32_t, const std::map<std::string, std::string>&) {
+            Made().push_back(url);
+            return reinterpret_cast<ScriptWebRequest*>(uintptr_t(Made().size()));
+        };
+        hooks.cancel = [](ScriptWebRequest* request) { Cancelled().push_back(IndexOf(request)); };
+        hooks.release = [](ScriptWebRequest*) {};
+        hooks.isDownloadDone = [](ScriptWebRequest*) { return true; };
+        hooks.isTransferFinished = [](ScriptWebRequest*) { return true; };
+        hooks.progress = [](ScriptWebRequest*) { return 1.0f; };
+        hooks.error = [](ScriptWebRequest*) { return "Couldn't open file"; };
+        hooks.assetBundle = [](ScriptWebRequest*) -> AssetBundle* { return nullptr; };
+        hooks.waitInCoroutine = nullptr;
+    }
+};
+
+TEST_F(AtlasManagerTest, AFailedDownloadedCopyIsDisposedBeforeTheShippedOneIsAskedFor)
+{
+    struct Restore
+    {
+        WebRequestHooks requests = GetWebRequestHooks();
+        ~Restore() { GetWebRequestHooks() = requests; }
+    } restore;
+    FailingRequests::Install(GetWebRequestHooks());
+    for (const char* call : {"OvrinEngine.Application::get_persistentDataPath()", "OvrinEngine.Application::get_dataPath()"})
+        tavrec::vm::InternalCalls::Add(
+            call, reinterpret_cast<const void*>(+[]() -> TavrecString* { return tavrec::vm::String::New("/nonexistent/atlas-test"); }));
+    ovrintest::LogCapture log;
+    Ref<engine::GameObject> go = MakeObject("Atlases");
+    go->SetActive(false);
+    Ref<UIAtlasManager> manager = Add<UIAtlasManager>(go);
+    manager->heroAtlas = manager->heroAtlas_bing = manager->item_equip = manager->item_gem = MakeAtlas("Preset", {"icon"});
+    go->SetActive(true); // one load: Item_OtherAtlas
+    ASSERT_TRUE(FinishedWithinFrames(manager));
+    const std::vector<std::string>& made = FailingRequests::Made();
+    ASSERT_EQ(made.size(), 2u) << "the downloaded copy, then the shipped one";
+    EXPECT_NE(made[0].find("Item_OtherAtlas"), std::string::npos) << made[0];
+    EXPECT_NE(made[1].find("Item_OtherAtlas"), std::string::npos) << made[1];
+    EXPECT_NE(made[0], made[1]);
+    EXPECT_EQ(FailingRequests::Cancelled(), std::vector<size_t>{0}) << "the downloaded copy's request, disposed";
+    EXPECT_EQ(log.CountMessagesContaining("neither copy of Item_OtherAtlas"), 1u);
 }
 
 TEST_F(AtlasManagerTest, APrefabWithEveryAtlasIsFinishedAtOnce)

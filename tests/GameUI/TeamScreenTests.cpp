@@ -483,6 +483,18 @@ TEST_F(TeamScreenTest, ThePanelWritesTheTypeValuesAndExperienceLines)
     EXPECT_EQ(Label(m_Info->lb_exp), "150/600");
     EXPECT_FLOAT_EQ(m_Info->sl_exp->get_value(), 0.25f);
 
+    // The last level's row needs nothing more: a full bar, not the empty one of 0/0.
+    Ref<ConfigsData::Exp> last;
+    ConfigsData::cfg_Exp->TryGetValue(10u, &last);
+    last->heroExp = 0;
+    record->hero->set_Exp(0);
+    Select(1);
+    EXPECT_EQ(Label(m_Info->lb_exp), "0/0");
+    EXPECT_FLOAT_EQ(m_Info->sl_exp->get_value(), 1.0f);
+    last->heroExp = 600;
+    record->hero->set_Exp(150);
+    Select(1);
+
     m_Screen->currentHero = nullptr;
     m_Info->Init();
     EXPECT_EQ(Label(m_Info->lb_exp), "150/600") << "no hero: the texts stay";

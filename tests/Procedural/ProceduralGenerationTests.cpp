@@ -266,6 +266,37 @@ TEST_F(ProceduralImageInputTest, SixteenBitRequestsGetTheMirroredImageWithEachBy
     EXPECT_EQ(log.CountMessagesContaining("Failed to push Substance texture input"), 2u);
 }
 
+TEST_F(ProceduralImageInputTest, AFailed16BitBufferIsAnErrorAndLeavesTheKitNoStalePixels)
+{
+    ProceduralMaterial* material = MakeImageMaterial(FillSourceTexture(Make<Texture2D>()));
+    material->ApplyTextureInput(3, Request(64, 32, 16));
+    ASSERT_NE(material->GetTextureInputRecord(0)->pixels, nullptr);
+    struct Restore
+    {
+        ~Restore() { ProceduralMaterial::SetTextureInputBufferAllocatorForTests(nullptr); }
+    } restore;
+    ProceduralMaterial::SetTextureInputBufferAllocatorForTests([](size_t) -> uint16_t* { return nullptr; });
+    for (int8_t code : {16, 24})
+    {
+        SCOPED_TRACE(int(code));
+        material->ApplyTextureInput(3, Request(32, 16, code));
+        const ProceduralKit::SubstanceTextureInput* record = material->GetTextureInputRecord(0);
+        EXPECT_EQ(record->width, 32);
+        EXPECT_EQ(record->pixels, nullptr) << "neither the freed buffer nor 8-bit pixels";
+    }
+    EXPECT_EQ(log.CountMessagesContaining("Could not allocate memory for textureInput.buffer (ApplyTextureInput)"), 2u);
+    EXPECT_EQ(log.EntryCount(), 2u) << log.ConsoleText();
+
+    // Memory again: the same request prepares the slot afresh.
+    ProceduralMaterial::SetTextureInputBufferAllocatorForTests(nullptr);
+    material->ApplyTextureInput(3, Request(32, 16, 24));
+    const auto* values = static_cast<const uint16_t*>(material->GetTextureInputRecord(0)->pixels);
+    ASSERT_NE(values, nullptr);
+    EXPECT_GT(values[3 * 31], 0) << "filled from the source";
+    EXPECT_EQ(values[3 * 31] % 257, 0);
+    EXPECT_EQ(log.EntryCount(), 2u);
+}
+
 TEST_F(ProceduralImageInputTest, NoSourceIsTransparentBlackAndAnUnreadableOneOpaqueRed)
 {
     ProceduralMaterial* empty = MakeImageMaterial(nullptr);

@@ -137,6 +137,8 @@ bool UIAtlasManager::LoadSteps::Step()
     case 1:
         if (Failed(m_Request))
         {
+            // The failed request's transfer is let go before the shipped copy is asked for.
+            m_Request->Dispose();
             m_State = 2;
             m_Request = New<ovrinengine::WWW>(gamedata::L_wwwLoad::GetPath(m_Name, gamedata::LoadType::AL_HEROICON));
             m_Current = m_Request;

@@ -177,4 +177,9 @@ std::string WholeNumberText(float value)
     std::snprintf(text, sizeof text, "%.0f", whole);
     return text;
 }
+
+float ExperienceBarValue(double exp, uint32_t need)
+{
+    return need != 0 ? float(exp / double(need)) : 1.0f;
+}
 }

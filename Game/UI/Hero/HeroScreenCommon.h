@@ -55,6 +55,10 @@ void HeroScreenTip(const char* text);
 // The button's click runs the callback, when the prefab has the button.
 void WireHeroScreenButton(tavrec::vm::Ref<uikit::UIButton> button, tavrec::vm::Ref<uikit::EventDelegate::Callback> callback);
 
+// An experience bar's value: the share of the level's need, a full bar where the level needs
+// nothing (the last level's row, or a level the table lacks).
+float ExperienceBarValue(double exp, uint32_t need);
+
 // The colour code of an awakened talent by its place in the hero's list (white to orange); none
 // from the sixth.
 std::string HeroTalentPlaceColour(int32_t place);

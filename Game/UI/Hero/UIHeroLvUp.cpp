@@ -104,7 +104,7 @@ void LvUpShowBar(Ref<uikit::UISlider> bar, uint32_t exp, uint32_t lv)
     if (!Object::op_Implicit(bar))
         return;
     const uint32_t need = LvUpNeedOf(lv);
-    bar->set_value(need != 0 ? float(exp) / float(need) : 1.0f);
+    bar->set_value(ExperienceBarValue(exp, need));
     if (Ref<uikit::UIWidget> fill = bar->foregroundWidget; Object::op_Implicit(fill))
         fill->set_alpha(exp != 0 ? 1.0f : 0.0f);
 }

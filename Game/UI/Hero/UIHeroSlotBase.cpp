@@ -37,12 +37,6 @@ uint32_t ClosingNeedOf(uint32_t level)
     Ref<ConfigsData::Exp> row;
     return rows.Get() != nullptr && rows->TryGetValue(level, &row) && row.Get() != nullptr ? row->heroExp : 0;
 }
-
-// Part of the level's need; a level the table lacks reads as a full bar.
-float ClosingShare(double amount, uint32_t need)
-{
-    return need != 0 ? float(amount / double(need)) : 1.0f;
-}
 }
 
 void UIHeroSlotBase::Init(uint32_t heroId)
@@ -101,16 +95,16 @@ void UIHeroSlot_Closing::InitBody(Ref<msg::Hero> he)
     const uint32_t exp = he->get_Exp();
     const uint32_t need = ClosingNeedOf(he->get_Lv());
     Ref<msg::PlayerData> player = UIGlobal::playerdata;
-    to = ClosingShare(exp, need);
+    to = ExperienceBarValue(exp, need);
     if (exp >= heroExpAdd)
-        from = ClosingShare(double(exp - heroExpAdd), need);
+        from = ExperienceBarValue(double(exp - heroExpAdd), need);
     else
     {
         // A level-up in this battle: the run passes 1.
         if (player.Get() != nullptr && he->get_Lv() == player->get_Lv())
-            from = ClosingShare(std::fabs(double(int64_t(need) - int64_t(heroExpAdd))), need);
+            from = ExperienceBarValue(std::fabs(double(int64_t(need) - int64_t(heroExpAdd))), need);
         else
-            from = ClosingShare(double(int32_t(heroExpAdd + ClosingNeedOf(he->get_Lv() - 1) - exp)), need);
+            from = ExperienceBarValue(double(int32_t(heroExpAdd + ClosingNeedOf(he->get_Lv() - 1) - exp)), need);
         to += 1.0f;
     }
     if (Object::op_Implicit(sl_exp))

@@ -70,7 +70,7 @@ void UITeamInfo::Init()
     {
         SetLabelText(lb_exp, std::to_string(hero->get_Exp()) + "/" + std::to_string(exp->heroExp));
         if (Object::op_Implicit(sl_exp))
-            sl_exp->set_value(float(hero->get_Exp()) / float(exp->heroExp));
+            sl_exp->set_value(ExperienceBarValue(hero->get_Exp(), exp->heroExp));
     }
     // Without the combined record the values, skill and talents stay empty.
     if (p.Get() == nullptr)

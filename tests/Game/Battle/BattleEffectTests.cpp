@@ -5,6 +5,7 @@
 
 #include "Game/Battle/EffMessages.tav.h"
 #include "Game/Battle/Eff_Fuwen.tav.h"
+#include "Game/Battle/FuwenCell.tav.h"
 #include "Game/Battle/FuwenSkill.tav.h"
 #include "Game/Battle/GameTime.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
@@ -16,6 +17,7 @@
 #include "tests/Game/Battle/BattleFixture.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -346,6 +348,77 @@ TEST_F(BattleEffectTest, AChainedRowPlaysByItsKind)
     EXPECT_EQ(effects->list_eff->Count(), 2) << "the chained row's effect";
     first->OnUpdate();
     EXPECT_EQ(effects->list_eff->Count(), 2) << "once";
+}
+
+TEST_F(BattleEffectTest, APlayingChainStopsWhereItsPreloadingWould)
+{
+    Prefab("link");
+    Ref<ZemmoHero> attacker = Fighter(1, 1, 0);
+    Ref<ZemmoHero> a = Fighter(2, 1, 500);
+    Ref<EffMessages> effects = ManagerOf(attacker);
+    struct Case
+    {
+        const char* what;
+        uint32_t first;
+        uint32_t rows;
+        // The last row's next id.
+        uint32_t end;
+        int made;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a chain that ends", 100, 3, 0, 3, false},
+        {"back to a row visited", 200, 2, 200, 2, true},
+        {"to a missing row", 300, 2, 999, 2, true},
+        {"longer than twenty rows", 400, 30, 0, 20, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (uint32_t i = 0; i < c.rows; ++i)
+            Row(c.first + i, "link", 0, 1, 0, 0.5f, i + 1 < c.rows ? c.first + i + 1 : c.end);
+        ovrintest::LogCapture log;
+        for (int use = 0; use < 2; ++use)
+        {
+            effects->list_eff->Clear();
+            effects->OnNewSkill(Skill(attacker, c.first, {a}));
+            effects->Isfanhua = true;
+            effects->Init3VN(Vector3{}, Vector3{}, Vector3{}, 0, ConfigsData::Getcfg_TxtEff(c.first));
+            for (int i = 0; i < 400 && !Alive(effects).empty(); ++i)
+                Frame(kStep);
+            EXPECT_TRUE(Alive(effects).empty()) << "the chain ends";
+            EXPECT_EQ(effects->list_eff->Count(), c.made);
+        }
+        const std::string line = "the effect chain of effect " + std::to_string(c.first) + " does not end";
+        EXPECT_EQ(log.CountMessagesContaining(line.c_str()), c.logged ? 1u : 0u) << "once a battle";
+    }
+
+    SCOPED_TRACE("a rune's chain back to its first row");
+    Ref<gamebattle::Eff_Fuwen> runes = engine::ComponentAs<gamebattle::Eff_Fuwen>(
+        ZemmoManager()->get_gameObject()->AddComponent(engine::TypeObjectOf<gamebattle::Eff_Fuwen>()).Get());
+    ZemmoManager()->C_effmessages = runes;
+    auto skill = New<gamebattle::FuwenSkill>();
+    skill->heroone = attacker;
+    auto entry = New<gamebattle::FuwenSkill::Hurtlist>();
+    entry->hero = a;
+    skill->listhurt->Add(entry);
+    skill->fuwencell = engine::ComponentAs<gamebattle::FuwenCell>(
+        MakeObject("cell")->AddComponent(engine::TypeObjectOf<gamebattle::FuwenCell>()).Get());
+    skill->procedureEff = 500;
+    Row(500, "link", 0, 1, 0, 0.5f, 501);
+    Row(501, "link", 0, 1, 0, 0.5f, 500);
+    ovrintest::LogCapture log;
+    runes->InitTxt(1, attacker, nullptr, skill);
+    int made = runes->Eff_Object->Count();
+    for (int i = 0; i < 400 && !runes->OnUpdate(0); ++i)
+    {
+        const int before = runes->Eff_Object->Count();
+        Frame(kStep);
+        made += std::max(0, runes->Eff_Object->Count() - before);
+    }
+    EXPECT_TRUE(runes->OnUpdate(0)) << "the chain ends";
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(log.CountMessagesContaining("the effect chain of effect 500 does not end at 500"), 1u);
 }
 
 TEST_F(BattleEffectTest, PreloadingFollowsTwentyChainLinksOverTheHerosLife)
