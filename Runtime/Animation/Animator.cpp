@@ -79,7 +79,7 @@ public:
     const void* GetSkeletonPose(Object& animator) override
     {
         Animator* own = AsAnimator(animator);
-        return own != nullptr ? own->UpdatePose() : nullptr;
+        return own != nullptr ? own->GetWrittenSkeletonPose() : nullptr;
     }
     bool GetBoneWorldMatrices(Object& animator, const uint16_t* skeletonIndices, int count, Matrix4x4f* out) override
     {
@@ -618,7 +618,7 @@ bool Animator::GetNodeWorldMatrix(int node, Matrix4x4f& out)
     return true;
 }
 
-const AnimatorSkeletonPose* Animator::UpdatePose()
+const AnimatorSkeletonPose* Animator::GetWrittenSkeletonPose()
 {
     if (!m_HasTransformHierarchy)
         return TakeAvatarSkeletonPose() ? &m_Pose : nullptr;

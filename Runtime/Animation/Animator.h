@@ -76,7 +76,7 @@ public:
     bool GetNodeWorldMatrix(int node, Matrix4x4f& out);
     // Takes every node's world matrix now (without a hierarchy, those the last evaluation's write-back
     // made); null without a skeleton.
-    const AnimatorSkeletonPose* UpdatePose();
+    const AnimatorSkeletonPose* GetWrittenSkeletonPose();
     // Without a transform hierarchy the skeleton is the avatar's: its nodes are named by the bone
     // name hashes and its pose is the evaluated one, or before the first evaluation the default
     // pose at the Animator's world transform. The node of each hash; at the first hash the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(CapsuleCollider)
 
@@ -90,6 +91,10 @@ void CapsuleCollider::AfterLoad(int mode)
 CapsuleCollider::KitDimensions CapsuleCollider::GetScaledDimensions() const
 {
     const Vector3f scale = Abs(GetLossyScale());
+    // The clamps below would turn a NaN into a size: one that is not finite stays so, for the
+    // kit's validity test to refuse.
+    if (!std::isfinite(m_Radius) || !std::isfinite(m_Height) || !IsFiniteVector(scale))
+        return KitDimensions{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     const float r = m_Radius * std::max(scale.x, scale.z);
     const float length = std::max(kSmallestCapsuleDimension, std::fabs(m_Height * scale.y));
     return KitDimensions{std::max(kSmallestCapsuleDimension, r), std::max(kSmallestCapsuleDimension, length - 2.0f * r)};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(CharacterController)
@@ -131,6 +132,10 @@ void CharacterController::SetIsTrigger(bool trigger)
 CharacterController::KitSize CharacterController::GetScaledSize() const
 {
     const Vector3f scale = GetLossyScale();
+    // The clamps below would turn a NaN into a size: one that is not finite stays so, for the
+    // check before the kit to refuse.
+    if (!std::isfinite(m_Radius) || !std::isfinite(m_Height) || !IsFiniteVector(scale))
+        return KitSize{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     const float across = std::max(std::fabs(scale.x), std::fabs(scale.z));
     const float radius = m_Radius * across;
     const float length = std::max(kSmallestControllerDimension, std::fabs(m_Height * scale.y));

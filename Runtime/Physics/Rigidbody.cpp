@@ -257,6 +257,18 @@ void Rigidbody::Reset()
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Stored values the kit cannot take get the defaults, each said as a setter refusing it would.
+    const auto finiteOrDefault = [this](float& value, float fallback, const char* what)
+    {
+        if (PhysicsKit::IsUsableValue(value))
+            return;
+        ErrorStringObjectFormat(GetInstanceID(), "%s of a Rigidbody must be a finite number; the default %g is used.",
+                                what, double(fallback));
+        value = fallback;
+    };
+    finiteOrDefault(m_Mass, 1.0f, "The stored mass");
+    finiteOrDefault(m_Drag, 0.0f, "The stored drag");
+    finiteOrDefault(m_AngularDrag, 0.05f, "The stored angular drag");
     if (!(m_Mass > kSmallestMass))
         m_Mass = kSmallestMass;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(SphereCollider)
 
@@ -65,6 +66,10 @@ void SphereCollider::AfterLoad(int mode)
 float SphereCollider::GetScaledRadius() const
 {
     const Vector3f scale = Abs(GetLossyScale());
+    // The clamps below would turn a NaN into a size: one that is not finite stays so, for the
+    // kit's validity test to refuse.
+    if (!std::isfinite(m_Radius) || !IsFiniteVector(scale))
+        return std::numeric_limits<float>::quiet_NaN();
     return std::max(kSmallestSphereRadius, std::fabs(m_Radius * std::max({scale.x, scale.y, scale.z})));
 }
 

@@ -152,7 +152,10 @@ void WheelCollider::AfterLoad(int mode)
 
 float WheelCollider::EffectiveLength(float length) const
 {
-    return std::max(kSmallestWheelLength, std::fabs(length * GetLossyScale().y));
+    // The clamp would turn a NaN into a length: one that is not finite stays so, for the kit's
+    // validity test to refuse.
+    const float scaled = std::fabs(length * GetLossyScale().y);
+    return std::isnan(scaled) ? scaled : std::max(kSmallestWheelLength, scaled);
 }
 
 float WheelCollider::GetEffectiveRadius() const

@@ -246,19 +246,23 @@ TEST(HumanIK, AHandGoalIsReachedWithinTheArmsStretchAndPointedAtBeyondIt)
         float reach; // of the arm's length
         bool bent;
         bool lands;
+        float4 direction = {-1, -0.8f, 0.5f, 0};
     };
     const Case cases[] = {
         {"0.6 of the length, straight arm", 0.6f, false, true},
         {"0.6 of the length, bent elbow", 0.6f, true, true},
         {"1.02 of the length: stretched to reach", 1.02f, true, true},
         {"1.2 of the length: stretched by 1.05 and short", 1.2f, false, false},
+        // The straight arm and its goal on one line give the bend no plane of its own.
+        {"0.6 of the length along the straight arm", 0.6f, false, true, {-1, 0, 0, 0}},
+        {"1.2 of the length along the straight arm", 1.2f, false, false, {-1, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
         IKFixture f(c.bent);
         const float4 shoulder = f.At(kUpperArmNode);
         const float length = f.ArmLength();
-        const float4 direction = Unit({-1, -0.8f, 0.5f, 0});
+        const float4 direction = Unit(c.direction);
         const float4 target = {shoulder.x + direction.x * length * c.reach,
                                shoulder.y + direction.y * length * c.reach,
                                shoulder.z + direction.z * length * c.reach, 0};

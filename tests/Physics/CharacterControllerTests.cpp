@@ -142,6 +142,35 @@ TEST_F(CharacterControllerTest, SettingThePositionMovesTheCapsuleAndStopsTheFall
     EXPECT_NEAR(kit[2], 5.0, 1e-6);
 }
 
+// The kit size's smallest-size clamps must not turn a NaN into a size.
+TEST_F(CharacterControllerTest, ANonFiniteRadiusHeightOrScaleMakesNoKitController)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        float radius, height;
+        Vector3f scale;
+    };
+    for (const Case& c : {Case{"a NaN radius", nan, 2.0f, Vector3f(1, 1, 1)},
+                          Case{"a NaN height", 0.5f, nan, Vector3f(1, 1, 1)},
+                          Case{"an infinite radius", std::numeric_limits<float>::infinity(), 2.0f, Vector3f(1, 1, 1)},
+                          Case{"a NaN scale across", 0.5f, 2.0f, Vector3f(1, 1, nan)},
+                          Case{"a NaN scale along", 0.5f, 2.0f, Vector3f(1, nan, 1)}})
+    {
+        SCOPED_TRACE(c.what);
+        CharacterController& controller = Add<CharacterController>(c.what);
+        controller.GetGameObject().QueryComponent<Transform>()->SetLocalScale(c.scale);
+        controller.SetRadius(c.radius);
+        controller.SetHeight(c.height);
+        ovrintest::LogCapture log;
+        controller.SetEnabled(false);
+        controller.SetEnabled(true);
+        EXPECT_EQ(controller.GetKitController(), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining("This collider has some illegal parameters.")) << log.ConsoleText();
+    }
+}
+
 TEST_F(CharacterControllerTest, ANonFiniteMoveIsRefusedInPlace)
 {
     CharacterController& controller = AddStanding();

@@ -426,31 +426,65 @@ TEST_F(ClothTest, TheMainSceneIsNotMadeAnewUnderALiveCloth)
 // vertices) passes 65536 is refused by name, and one without tearing still makes its cloth's mesh.
 TEST_F(ClothTest, ATearableClothBeyondSixteenBitIndicesIsRefusedByName)
 {
-    constexpr int kSide = 200; // 40,000 vertices, 80,000 with room for tearing
-    std::vector<Vector3f> positions;
-    for (int z = 0; z < kSide; ++z)
-        for (int x = 0; x < kSide; ++x)
-            positions.emplace_back(float(x) * 0.01f, 0.0f, float(z) * 0.01f);
-    std::vector<uint32_t> indices;
-    for (int z = 0; z + 1 < kSide; ++z)
-        for (int x = 0; x + 1 < kSide; ++x)
+    // A grid of rows × 200 vertices; copies of its first copiedRows rows at its end weld onto them.
+    // With UVs of their own the copies need the render buffer, which holds the mesh's vertices and
+    // room for tearing beside them.
+    struct Case
+    {
+        const char* what;
+        int rows, copiedRows;
+        bool copiesDiffer;
+        uint32_t welded;
+        const char* needed;
+    };
+    const Case cases[] = {
+        {"the simulation: 40,000 welded, 80,000 with room", 200, 0, false, 40000, "80000"},
+        {"the render buffer: 40,000 drawn and 30,000 welded, 70,000 with room", 150, 50, true, 30000, "70000"},
+    };
+    constexpr int kColumns = 200;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Vector3f> positions;
+        std::vector<Vector2f> uvs;
+        for (int z = 0; z < c.rows; ++z)
+            for (int x = 0; x < kColumns; ++x)
+            {
+                positions.emplace_back(float(x) * 0.01f, 0.0f, float(z) * 0.01f);
+                uvs.emplace_back(float(x) / kColumns, float(z) / float(c.rows));
+            }
+        for (int i = 0; i < c.copiedRows * kColumns; ++i)
         {
-            const uint32_t a = uint32_t(z * kSide + x);
-            indices.insert(indices.end(), {a, a + kSide, a + 1, a + 1, a + kSide, a + kSide + 1});
+            positions.push_back(positions[size_t(i)]);
+            uvs.push_back(c.copiesDiffer ? Vector2f(2, 2) : uvs[size_t(i)]);
         }
-    Mesh& big = MakeSheet();
-    big.SetName("Big Sheet");
-    big.SetVertices(positions.data(), uint32_t(positions.size()));
-    big.SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    InteractiveCloth& cloth = Scene().MakeDetached<InteractiveCloth>();
-    cloth.SetMesh(&big);
-    ovrintest::LogCapture log;
-    EXPECT_FALSE(cloth.SetupMeshData(false, false, 2));
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_NE(log.Entries()[0].message.find("'Big Sheet'"), std::string::npos) << log.Entries()[0].message;
-    EXPECT_NE(log.Entries()[0].message.find("80000"), std::string::npos) << log.Entries()[0].message;
-    EXPECT_EQ(cloth.GetVertexCount(), 0u);
-    EXPECT_TRUE(cloth.SetupMeshData(false, false, 1)) << "without tearing the indices reach every vertex";
-    EXPECT_EQ(cloth.GetVertexCount(), 40000u);
+        std::vector<uint32_t> indices;
+        auto addQuads = [&](uint32_t first, int rows)
+        {
+            for (int z = 0; z + 1 < rows; ++z)
+                for (int x = 0; x + 1 < kColumns; ++x)
+                {
+                    const uint32_t a = first + uint32_t(z * kColumns + x);
+                    indices.insert(indices.end(), {a, a + kColumns, a + 1, a + 1, a + kColumns, a + kColumns + 1});
+                }
+        };
+        addQuads(0, c.rows);
+        addQuads(uint32_t(c.rows * kColumns), c.copiedRows);
+        Mesh& big = MakeSheet();
+        big.SetName("Big Sheet");
+        big.SetVertices(positions.data(), uint32_t(positions.size()));
+        big.SetUV(0, uvs.data(), uint32_t(uvs.size()));
+        big.SetTriangles(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
+        InteractiveCloth& cloth = Scene().MakeDetached<InteractiveCloth>();
+        cloth.SetMesh(&big);
+        ovrintest::LogCapture log;
+        EXPECT_FALSE(cloth.SetupMeshData(false, false, 2));
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_NE(log.Entries()[0].message.find("'Big Sheet'"), std::string::npos) << log.Entries()[0].message;
+        EXPECT_NE(log.Entries()[0].message.find(c.needed), std::string::npos) << log.Entries()[0].message;
+        EXPECT_EQ(cloth.GetVertexCount(), 0u);
+        EXPECT_TRUE(cloth.SetupMeshData(false, false, 1)) << "without tearing the indices reach every vertex";
+        EXPECT_EQ(cloth.GetVertexCount(), c.welded);
+    }
 }
 } // namespace

@@ -254,29 +254,61 @@ TEST_F(PhysicsTest, SkeletonsAreHalfTheShape)
 
 TEST_F(PhysicsTest, IllegalSizesAndScalesAreRefusedBeforeTheKit)
 {
+    enum Kind
+    {
+        kBox,
+        kSphere,
+        kCapsule
+    };
     struct Row
     {
         const char* what;
-        Vector3f size;
+        Kind kind;
+        Vector3f size; // a box's size; a sphere's radius in x; a capsule's radius and height in x and y
         Vector3f scale;
     };
-    const Row rows[] = {{"NaN size", Vector3f(kNaN, 1, 1), Vector3f(1, 1, 1)},
-                        {"infinite size", Vector3f(1, kInf, 1), Vector3f(1, 1, 1)},
-                        {"NaN scale", Vector3f(1, 1, 1), Vector3f(1, kNaN, 1)}};
+    // The sphere's and capsule's smallest-size clamps must not turn a NaN into a size.
+    const Row rows[] = {{"box, NaN size", kBox, Vector3f(kNaN, 1, 1), Vector3f(1, 1, 1)},
+                        {"box, infinite size", kBox, Vector3f(1, kInf, 1), Vector3f(1, 1, 1)},
+                        {"box, NaN scale", kBox, Vector3f(1, 1, 1), Vector3f(1, kNaN, 1)},
+                        {"sphere, NaN radius", kSphere, Vector3f(kNaN, 0, 0), Vector3f(1, 1, 1)},
+                        {"sphere, infinite radius", kSphere, Vector3f(kInf, 0, 0), Vector3f(1, 1, 1)},
+                        {"sphere, NaN scale", kSphere, Vector3f(1, 0, 0), Vector3f(1, kNaN, 1)},
+                        {"capsule, NaN radius", kCapsule, Vector3f(kNaN, 2, 0), Vector3f(1, 1, 1)},
+                        {"capsule, NaN height", kCapsule, Vector3f(0.5f, kNaN, 0), Vector3f(1, 1, 1)},
+                        {"capsule, NaN scale", kCapsule, Vector3f(0.5f, 2, 0), Vector3f(kNaN, 1, 1)}};
     for (const Row& row : rows)
     {
         GameObject& gameObject = Scene().MakeActive(row.what);
         gameObject.QueryComponent<Transform>()->SetLocalScale(row.scale);
-        BoxCollider& box = AddTo<BoxCollider>(gameObject);
+        Collider* collider = nullptr;
+        if (row.kind == kBox)
+        {
+            BoxCollider& box = AddTo<BoxCollider>(gameObject);
+            box.SetSize(row.size);
+            collider = &box;
+        }
+        else if (row.kind == kSphere)
+        {
+            SphereCollider& sphere = AddTo<SphereCollider>(gameObject);
+            sphere.SetRadius(row.size.x);
+            collider = &sphere;
+        }
+        else
+        {
+            CapsuleCollider& capsule = AddTo<CapsuleCollider>(gameObject);
+            capsule.SetRadius(row.size.x);
+            capsule.SetHeight(row.size.y);
+            collider = &capsule;
+        }
         ovrintest::LogCapture log;
-        box.SetSize(row.size);
-        box.SetEnabled(false);
-        box.SetEnabled(true);
-        EXPECT_EQ(box.GetShape(), nullptr) << row.what;
+        collider->SetEnabled(false);
+        collider->SetEnabled(true);
+        EXPECT_EQ(collider->GetShape(), nullptr) << row.what;
         bool found = false;
         for (const ovrintest::CapturedLogEntry& entry : log.Entries())
             found |= entry.message.find("This collider has some illegal parameters.") == 0 &&
-                     entry.instanceID == box.GetInstanceID();
+                     entry.instanceID == collider->GetInstanceID();
         EXPECT_TRUE(found) << row.what << ": the message, with the collider as context";
     }
     // A material whose kit material was never made is index 0xFFFF: refused the same way.

@@ -4,9 +4,13 @@
 
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
+#include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
+#include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "tests/Physics/PhysicsMessageProbe.h"
 #include "tests/Physics/RawBulletPyramid.h"
 #include "tests/Support/LogCapture.h"
@@ -251,16 +255,30 @@ TEST_F(JointTest, DeactivatingReleasesTheKitJointAndActivatingMakesItAgain)
 
 TEST_F(JointTest, AJointWithoutARigidbodyMakesNoKitJointAndSaysSo)
 {
-    // Data that broke the requirement rule: a hinge put on a game object with no body.
-    GameObject& gameObject = Scene().MakeActive("bodiless");
-    HingeJoint& hinge = *CreateObjectFromCode<HingeJoint>();
-    gameObject.AddComponentInternal(hinge);
-    Scene().Track(hinge);
-    ovrintest::LogCapture log;
-    hinge.AfterLoad(0);
-    EXPECT_EQ(hinge.GetKitJoint(), nullptr);
-    EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
-    EXPECT_TRUE(log.HasMessageContaining("A joint needs a Rigidbody"));
+    // Data that broke the requirement rule: a joint of each kind put on a game object with no body.
+    const std::pair<const char*, Joint* (*)()> kinds[] = {
+        {"hinge", [] { return static_cast<Joint*>(CreateObjectFromCode<HingeJoint>()); }},
+        {"fixed", [] { return static_cast<Joint*>(CreateObjectFromCode<FixedJoint>()); }},
+        {"spring", [] { return static_cast<Joint*>(CreateObjectFromCode<SpringJoint>()); }},
+        {"character", [] { return static_cast<Joint*>(CreateObjectFromCode<CharacterJoint>()); }},
+        {"configurable", [] { return static_cast<Joint*>(CreateObjectFromCode<ConfigurableJoint>()); }},
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.first);
+        GameObject& gameObject = Scene().MakeActive(kind.first);
+        Joint& joint = *kind.second();
+        gameObject.AddComponentInternal(joint);
+        Scene().Track(joint);
+        ovrintest::LogCapture log;
+        joint.AfterLoad(0);
+        EXPECT_EQ(joint.GetKitJoint(), nullptr);
+        EXPECT_EQ(GetPhysicsScene()->GetNbJoints(), 0u);
+        ASSERT_TRUE(log.HasMessageContaining("A joint needs a Rigidbody"));
+        for (const ovrintest::CapturedLogEntry& entry : log.Entries())
+            if (entry.message.find("A joint needs a Rigidbody") != std::string::npos)
+                EXPECT_EQ(entry.instanceID, joint.GetInstanceID()) << "the joint as context";
+    }
 }
 
 TEST_F(JointTest, AMotorisedHingeReachesItsTargetVelocityAndALimitStopsIt)

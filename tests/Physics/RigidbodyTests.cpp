@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -105,6 +108,43 @@ TEST_F(RigidbodyTest, NonFiniteMassesAndDragsKeepTheOldValueWithAnError)
     body.SetMass(0.0f);
     body.CheckConsistency();
     EXPECT_EQ(body.GetMass() > 0.0f, true);
+}
+
+TEST_F(RigidbodyTest, StoredMassesAndDragsThatAreNotFiniteReadAsTheDefaultsWithAnError)
+{
+    // Detached: the stored form then names no game object for the copy to claim.
+    Rigidbody& source = *CreateObjectFromCode<Rigidbody>();
+    source.SetMass(3.25f);
+    source.SetDrag(0.75f);
+    source.SetAngularDrag(0.125f);
+    const std::vector<uint8_t> written = ovrintest::WriteObject(source);
+    const auto at = [&](float value)
+    {
+        uint8_t pattern[4];
+        std::memcpy(pattern, &value, 4);
+        const auto found = std::search(written.begin(), written.end(), pattern, pattern + 4);
+        EXPECT_NE(found, written.end()) << value;
+        return size_t(found - written.begin());
+    };
+    const size_t mass = at(3.25f), drag = at(0.75f), angularDrag = at(0.125f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<uint8_t> bytes = written;
+    std::memcpy(bytes.data() + mass, &inf, 4);
+    std::memcpy(bytes.data() + drag, &nan, 4);
+    std::memcpy(bytes.data() + angularDrag, &nan, 4);
+    Rigidbody& body = *CreateObjectFromCode<Rigidbody>();
+    ovrintest::ReadObject(body, bytes);
+    ovrintest::LogCapture log;
+    body.CheckConsistency();
+    EXPECT_EQ(body.GetMass(), 1.0f);
+    EXPECT_EQ(body.GetDrag(), 0.0f);
+    EXPECT_EQ(body.GetAngularDrag(), 0.05f);
+    EXPECT_EQ(log.CountMessagesContaining("of a Rigidbody must be a finite number; the default"), 3u);
+    for (const auto& entry : log.Entries())
+        if (entry.message.find("of a Rigidbody") != std::string::npos)
+            EXPECT_EQ(entry.instanceID, body.GetInstanceID());
+    Object::DeleteObject(&body);
+    Object::DeleteObject(&source);
 }
 
 TEST_F(RigidbodyTest, ATriggerOnlyBodyIsAPointMassWhileASolidBoxSpreadsIt)

@@ -216,6 +216,36 @@ TEST_F(WheelTest, AssigningAMaterialIsRefusedByName)
     Object::DeleteObject(material);
 }
 
+// The effective lengths' smallest-length clamp must not turn a NaN into a length.
+TEST_F(WheelTest, ANonFiniteRadiusTravelOrScaleLeavesNoShape)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float radius, distance;
+        Vector3f scale;
+    };
+    const Case cases[] = {
+        {"a NaN radius", nan, 0.1f, Vector3f(1, 1, 1)},
+        {"a NaN suspension distance", 0.5f, nan, Vector3f(1, 1, 1)},
+        {"a NaN height scale", 0.5f, 0.1f, Vector3f(1, nan, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WheelCollider& wheel = AddWheelWithBody(c.name);
+        wheel.SetEnabled(false);
+        wheel.GetGameObject().QueryComponent<Transform>()->SetLocalScale(c.scale);
+        wheel.SetRadius(c.radius);
+        wheel.SetSuspensionDistance(c.distance);
+        ovrintest::LogCapture log;
+        wheel.SetEnabled(true);
+        EXPECT_EQ(wheel.GetShape(), nullptr);
+        EXPECT_TRUE(log.HasMessageContaining(kIllegal)) << log.ConsoleText();
+    }
+}
+
 TEST_F(WheelTest, TireCurvesAndSuspensionsTheKitRefusesLeaveNoShape)
 {
     struct Case

@@ -424,3 +424,39 @@ TEST_F(Physics2DTest, BadInputNeverReachesABox2DAssert)
     Step(2);
     EXPECT_GT(log.CountMessagesContaining("must be finite"), 0u);
 }
+
+TEST_F(Physics2DTest, ColliderValuesThatAreNotFiniteTakeTheirDefaultsWithAnErrorNamingTheCollider)
+{
+    struct Case
+    {
+        const char* what;
+        Vector2f size, center;
+        Vector2f expectedSize, expectedCenter;
+        size_t errors;
+    };
+    const Case boxes[] = {
+        {"a NaN size", Vector2f(kNaN, 1), Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), 1},
+        {"an infinite centre", Vector2f(2, 3), Vector2f(0, kInfinity), Vector2f(2, 3), Vector2f(0, 0), 1},
+        {"both", Vector2f(kInfinity, kInfinity), Vector2f(kNaN, kNaN), Vector2f(1, 1), Vector2f(0, 0), 2},
+    };
+    for (const Case& c : boxes)
+    {
+        SCOPED_TRACE(c.what);
+        BoxCollider2D& box = AddTo<BoxCollider2D>(Make(c.what));
+        ovrintest::LogCapture log;
+        box.SetSize(c.size);
+        box.SetCenter(c.center);
+        EXPECT_EQ(box.GetSize(), c.expectedSize);
+        EXPECT_EQ(box.GetCenter(), c.expectedCenter);
+        EXPECT_EQ(log.CountMessagesContaining("BoxCollider2D: the "), c.errors) << log.ConsoleText();
+        for (const auto& entry : log.Entries())
+            EXPECT_EQ(entry.instanceID, box.GetInstanceID());
+        EXPECT_EQ(box.GetFixtures().size(), 1u);
+    }
+    CircleCollider2D& circle = AddTo<CircleCollider2D>(Make("circle"));
+    ovrintest::LogCapture log;
+    circle.SetCenter(Vector2f(kNaN, 0));
+    EXPECT_EQ(circle.GetCenter(), Vector2f(0, 0));
+    EXPECT_EQ(log.CountMessagesContaining("CircleCollider2D: the center must be finite"), 1u) << log.ConsoleText();
+    EXPECT_EQ(circle.GetFixtures().size(), 1u);
+}

@@ -13,6 +13,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using physics2dtest::Physics2DTest;
@@ -162,4 +163,65 @@ TEST_F(Physics2DTest, SelfConnectionWarnsAndBadAnchorsNeverReachBox2D)
     DestroyObjectImmediate(&body);
     EXPECT_EQ(hinge.GetJoint(), nullptr);
     Step(2);
+}
+
+TEST_F(Physics2DTest, JointValuesThatAreNotFiniteTakeTheirDefaultsWithAnErrorNamingTheJoint)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::function<Joint2D&(GameObject&)> set;
+        const char* message;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"an anchor",
+         [&](GameObject& g) -> Joint2D& {
+             auto& slider = AddTo<SliderJoint2D>(g);
+             slider.SetAnchor(Vector2f(nan, 0));
+             slider.SetConnectedAnchor(Vector2f(0, inf));
+             EXPECT_EQ(slider.GetAnchor(), Vector2f(0, 0));
+             EXPECT_EQ(slider.GetConnectedAnchor(), Vector2f(0, 0));
+             return slider;
+         },
+         "SliderJoint2D: the anchor must be finite", 1},
+        {"a slider's angle",
+         [&](GameObject& g) -> Joint2D& {
+             auto& slider = AddTo<SliderJoint2D>(g);
+             slider.SetAngle(nan);
+             return slider;
+         },
+         "SliderJoint2D: the angle must be finite", 1},
+        {"a spring's three values",
+         [&](GameObject& g) -> Joint2D& {
+             auto& spring = AddTo<SpringJoint2D>(g);
+             spring.SetSpring(nan, inf, -inf);
+             return spring;
+         },
+         "SpringJoint2D: the ", 3},
+        {"a hinge's motor",
+         [&](GameObject& g) -> Joint2D& {
+             auto& hinge = AddTo<HingeJoint2D>(g);
+             JointMotor2D motor;
+             motor.m_MotorSpeed = nan;
+             motor.m_MaximumMotorForce = inf;
+             hinge.SetMotor(true, motor);
+             return hinge;
+         },
+         "HingeJoint2D: the m", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Rigidbody2D& body = AddBoxBody(c.what, Vector3f(0, 0, 0));
+        ovrintest::LogCapture log;
+        Joint2D& joint = c.set(body.GetGameObject());
+        EXPECT_EQ(log.CountMessagesContaining(c.message), c.count) << log.ConsoleText();
+        for (const auto& entry : log.Entries())
+            if (entry.message.find("must be finite") != std::string::npos)
+                EXPECT_EQ(entry.instanceID, joint.GetInstanceID());
+        Step(1);
+    }
 }

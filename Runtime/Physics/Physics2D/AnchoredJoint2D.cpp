@@ -28,15 +28,18 @@ Vector2f ScaleOf(const Component* component)
 }
 } // namespace
 
-float ClampJointValue(float value, float low, float high, float fallback)
+float ClampJointValue(float value, float low, float high, float fallback,
+                      const Object& owner, const char* what)
 {
-    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+    return std::isfinite(value) ? std::clamp(value, low, high)
+                                : FiniteOrDefault2D(value, fallback, owner, what);
 }
 
-void JointMotor2D::Clamp()
+void JointMotor2D::Clamp(const Object& owner)
 {
-    m_MotorSpeed = ClampJointValue(m_MotorSpeed, -1000000.0f, 1000000.0f, 0.0f);
-    m_MaximumMotorForce = ClampJointValue(m_MaximumMotorForce, 0.0f, 1000000.0f, 10000.0f);
+    m_MotorSpeed = ClampJointValue(m_MotorSpeed, -1000000.0f, 1000000.0f, 0.0f, owner, "the motor speed");
+    m_MaximumMotorForce =
+        ClampJointValue(m_MaximumMotorForce, 0.0f, 1000000.0f, 10000.0f, owner, "the maximum motor force");
 }
 
 template <class TransferFunction>
@@ -60,22 +63,20 @@ void AnchoredJoint2D::Reset()
 void AnchoredJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFinite2D(m_Anchor))
-        m_Anchor = Vector2f(0, 0);
-    if (!IsFinite2D(m_ConnectedAnchor))
-        m_ConnectedAnchor = Vector2f(0, 0);
+    m_Anchor = FiniteOrDefault2D(m_Anchor, Vector2f(0, 0), *this, "the anchor");
+    m_ConnectedAnchor = FiniteOrDefault2D(m_ConnectedAnchor, Vector2f(0, 0), *this, "the connected anchor");
 }
 
 void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 {
-    m_Anchor = IsFinite2D(anchor) ? anchor : Vector2f(0, 0);
+    m_Anchor = FiniteOrDefault2D(anchor, Vector2f(0, 0), *this, "the anchor");
     if (m_Joint != nullptr)
         Recreate(false);
 }
 
 void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
 {
-    m_ConnectedAnchor = IsFinite2D(anchor) ? anchor : Vector2f(0, 0);
+    m_ConnectedAnchor = FiniteOrDefault2D(anchor, Vector2f(0, 0), *this, "the connected anchor");
     if (m_Joint != nullptr)
         Recreate(false);
 }

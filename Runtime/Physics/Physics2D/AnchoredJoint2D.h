@@ -82,12 +82,13 @@ struct JointMotor2D
         transfer.Transfer(m_MotorSpeed, "m_MotorSpeed");
         transfer.Transfer(m_MaximumMotorForce, "m_MaximumMotorForce");
     }
-    void Clamp();
+    void Clamp(const Object& owner);
 };
 
 constexpr float kJoint2DDegreesToRadians = 0.017453292f;
 
-// value clamped to [low, high]; one that is not finite becomes fallback.
-float ClampJointValue(float value, float low, float high, float fallback);
+// value clamped to [low, high]; one that is not finite becomes fallback, with the error naming owner.
+float ClampJointValue(float value, float low, float high, float fallback,
+                      const Object& owner, const char* what);
 
 void RegisterClassCallbacks_AnchoredJoint2D();

@@ -120,12 +120,10 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(BoxCollider2D)
 void BoxCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (!IsFinite2D(m_Size))
-        m_Size = Vector2f(1, 1);
+    m_Size = FiniteOrDefault2D(m_Size, Vector2f(1, 1), *this, "the size");
     m_Size.x = std::fmax(m_Size.x, kSmallestSize);
     m_Size.y = std::fmax(m_Size.y, kSmallestSize);
-    if (!IsFinite2D(m_Center))
-        m_Center = Vector2f(0, 0);
+    m_Center = FiniteOrDefault2D(m_Center, Vector2f(0, 0), *this, "the center");
 }
 
 void BoxCollider2D::SetSize(const Vector2f& size)

@@ -65,8 +65,7 @@ void CircleCollider2D::CheckConsistency()
         m_Radius = 0.5f;
     }
     m_Radius = ClampedRadius(m_Radius);
-    if (!std::isfinite(m_Center.x) || !std::isfinite(m_Center.y))
-        m_Center = Vector2f(0, 0);
+    m_Center = FiniteOrDefault2D(m_Center, Vector2f(0, 0), *this, "the center");
 }
 
 void CircleCollider2D::SetRadius(float radius)

@@ -20,6 +20,7 @@ public:
     void SetRadius(float radius);
     void SetCenter(const Vector2f& center);
     float GetRadius() const { return m_Radius; }
+    const Vector2f& GetCenter() const { return m_Center; }
     // The radius Box2D receives under the current scale.
     float GetWorldRadius() const;
 

@@ -27,7 +27,7 @@ void DistanceJoint2D::Reset()
 void DistanceJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = ClampJointValue(m_Distance, 0.005f, 1000000.0f, 1.0f);
+    m_Distance = ClampJointValue(m_Distance, 0.005f, 1000000.0f, 1.0f, *this, "the distance");
 }
 
 void DistanceJoint2D::SetDistance(float distance)

@@ -34,9 +34,12 @@ void HingeJoint2D::Reset()
 void HingeJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Motor.Clamp();
-    m_AngleLimits.m_LowerAngle = ClampJointValue(m_AngleLimits.m_LowerAngle, -1000000.0f, 1000000.0f, 0.0f);
-    m_AngleLimits.m_UpperAngle = ClampJointValue(m_AngleLimits.m_UpperAngle, -1000000.0f, 1000000.0f, 359.0f);
+    m_Motor.Clamp(*this);
+    m_AngleLimits.m_LowerAngle =
+        ClampJointValue(m_AngleLimits.m_LowerAngle, -1000000.0f, 1000000.0f, 0.0f, *this, "the lower angle");
+    m_AngleLimits.m_UpperAngle =
+        ClampJointValue(m_AngleLimits.m_UpperAngle, -1000000.0f, 1000000.0f, 359.0f,
+                        *this, "the upper angle");
 }
 
 void HingeJoint2D::SetMotor(bool use, const JointMotor2D& motor)

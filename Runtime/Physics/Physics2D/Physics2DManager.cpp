@@ -201,6 +201,25 @@ float AngleAboutZ(const Quaternionf& rotation)
     return 2.0f * std::atan2(rotation.z, rotation.w);
 }
 
+float FiniteOrDefault2D(float value, float fallback, const Object& owner, const char* what)
+{
+    if (std::isfinite(value))
+        return value;
+    ErrorStringObjectFormat(owner.GetInstanceID(), "%s: %s must be finite; the default %g is used.",
+                            owner.GetClassName().c_str(), what, double(fallback));
+    return fallback;
+}
+
+Vector2f FiniteOrDefault2D(const Vector2f& value, const Vector2f& fallback,
+                           const Object& owner, const char* what)
+{
+    if (IsFinite2D(value))
+        return value;
+    ErrorStringObjectFormat(owner.GetInstanceID(), "%s: %s must be finite; the default (%g, %g) is used.",
+                            owner.GetClassName().c_str(), what, double(fallback.x), double(fallback.y));
+    return fallback;
+}
+
 Quaternionf ReplaceTwistAboutZ(const Quaternionf& rotation, float angle)
 {
     const Quaternionf to(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));

@@ -19,6 +19,7 @@
 
 class b2Body;
 class b2World;
+class Object;
 struct ContactRecord2D;
 class Collider2D;
 class Rigidbody2D;
@@ -138,6 +139,12 @@ inline bool IsFinite2D(const Vector2f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
+
+// value when it is finite, else fallback with an error naming owner and what ("<class>: <what> must be
+// finite; the default is used."): the one rule for stored and set values Box2D would be given.
+float FiniteOrDefault2D(float value, float fallback, const Object& owner, const char* what);
+Vector2f FiniteOrDefault2D(const Vector2f& value, const Vector2f& fallback,
+                           const Object& owner, const char* what);
 
 // Finite and at most 1,000,000 units from the origin: beyond that Box2D's arithmetic overflows into
 // its own asserts, so no shape point or body position goes farther.

@@ -137,11 +137,7 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(Rigidbody2D)
 
 float Rigidbody2D::Finite(float value, float fallback, const char* what) const
 {
-    if (std::isfinite(value))
-        return value;
-    ErrorStringObjectFormat(GetInstanceID(), "Rigidbody2D: %s must be finite; the default %g is used.", what,
-                            double(fallback));
-    return fallback;
+    return FiniteOrDefault2D(value, fallback, *this, what);
 }
 
 void Rigidbody2D::CheckConsistency()

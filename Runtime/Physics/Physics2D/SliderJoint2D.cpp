@@ -43,11 +43,13 @@ void SliderJoint2D::Reset()
 void SliderJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Angle = ClampJointValue(m_Angle, -kLargest, kLargest, 0.0f);
-    m_Motor.Clamp();
+    m_Angle = ClampJointValue(m_Angle, -kLargest, kLargest, 0.0f, *this, "the angle");
+    m_Motor.Clamp(*this);
     JointTranslationLimits2D& limits = m_TranslationLimits;
-    limits.m_LowerTranslation = ClampJointValue(limits.m_LowerTranslation, -kLargest, kLargest, 0.0f);
-    limits.m_UpperTranslation = ClampJointValue(limits.m_UpperTranslation, -kLargest, kLargest, 0.0f);
+    limits.m_LowerTranslation =
+        ClampJointValue(limits.m_LowerTranslation, -kLargest, kLargest, 0.0f, *this, "the lower translation");
+    limits.m_UpperTranslation =
+        ClampJointValue(limits.m_UpperTranslation, -kLargest, kLargest, 0.0f, *this, "the upper translation");
     limits.m_UpperTranslation = std::max(limits.m_UpperTranslation, limits.m_LowerTranslation);
 }
 

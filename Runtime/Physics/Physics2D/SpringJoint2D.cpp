@@ -28,9 +28,9 @@ void SpringJoint2D::Reset()
 void SpringJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = ClampJointValue(m_Distance, 0.005f, 1000000.0f, 1.0f);
-    m_DampingRatio = ClampJointValue(m_DampingRatio, 0.0f, 1.0f, 0.0f);
-    m_Frequency = ClampJointValue(m_Frequency, 0.0f, 1000000.0f, 1.0f);
+    m_Distance = ClampJointValue(m_Distance, 0.005f, 1000000.0f, 1.0f, *this, "the distance");
+    m_DampingRatio = ClampJointValue(m_DampingRatio, 0.0f, 1.0f, 0.0f, *this, "the damping ratio");
+    m_Frequency = ClampJointValue(m_Frequency, 0.0f, 1000000.0f, 1.0f, *this, "the frequency");
 }
 
 void SpringJoint2D::SetSpring(float distance, float dampingRatio, float frequency)

@@ -31,10 +31,13 @@ void WheelJoint2D::Reset()
 void WheelJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Suspension.m_DampingRatio = ClampJointValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f, 0.7f);
-    m_Suspension.m_Frequency = ClampJointValue(m_Suspension.m_Frequency, 0.0f, 1000000.0f, 2.0f);
-    m_Suspension.m_Angle = ClampJointValue(m_Suspension.m_Angle, -1000000.0f, 1000000.0f, 90.0f);
-    m_Motor.Clamp();
+    m_Suspension.m_DampingRatio =
+        ClampJointValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f, 0.7f, *this, "the damping ratio");
+    m_Suspension.m_Frequency =
+        ClampJointValue(m_Suspension.m_Frequency, 0.0f, 1000000.0f, 2.0f, *this, "the frequency");
+    m_Suspension.m_Angle =
+        ClampJointValue(m_Suspension.m_Angle, -1000000.0f, 1000000.0f, 90.0f, *this, "the suspension angle");
+    m_Motor.Clamp(*this);
 }
 
 void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)
