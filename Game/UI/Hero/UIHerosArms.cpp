@@ -73,11 +73,12 @@ Ref<ConfigsData::TxtHerosRoad> RoadFloor(uint32_t floor)
     return nullptr;
 }
 
-// The floor's group; 0 for a floor the table lacks.
+// The floor's group. A floor the table lacks is taken to be in the group of ten its number falls
+// in, so one missing row neither hides the groups above it nor locks the player out of the current one.
 int32_t RoadGroupOf(uint32_t floor)
 {
     Ref<ConfigsData::TxtHerosRoad> row = RoadFloor(floor);
-    return row.Get() != nullptr ? int32_t(row->group) : 0;
+    return row.Get() != nullptr ? int32_t(row->group) : int32_t((floor + 9) / 10);
 }
 
 // The group that holds the sweep; 0 without one.
