@@ -239,14 +239,18 @@ TEST_F(HeroRoadTest, ATileOpensItsGroupOrTipsWhyItCannot)
     EXPECT_FALSE(m_Road->bt_get->get_gameObject()->get_activeSelf());
 }
 
-// Floors the content lacks show empty names and are logged once each however often the screen is
-// filled; a floor's group then comes from its number: the next floor's row missing hides no group,
+// Floors and monster teams the content lacks show empty and are logged once each however often the
+// screen is filled; a floor's group then comes from its number: the next floor's row missing hides no group,
 // the current floor's locks the player out of none.
 TEST_F(HeroRoadTest, FloorsTheTableLacksShowEmptyAndAreLoggedOnce)
 {
     ovrintest::LogCapture log;
     for (uint32_t floor : {25u, 27u, 31u})
         ConfigsData::cfg_herosRoad->Remove(floor);
+    // A floor whose monster team the content lacks shows no leader's head.
+    Ref<ConfigsData::TxtHerosRoad> unmanned;
+    ASSERT_TRUE(ConfigsData::cfg_herosRoad->TryGetValue(28u, &unmanned));
+    unmanned->monsterId = 900;
     Set({30, 25, 0, 0, 0, 1});
     for (int fill = 0; fill < 2; ++fill)
     {
@@ -264,7 +268,8 @@ TEST_F(HeroRoadTest, FloorsTheTableLacksShowEmptyAndAreLoggedOnce)
         EXPECT_EQ(Label(m_Road->sectionMsgs->Get(6)->lb_name), "");
         EXPECT_EQ(Label(m_Road->sectionMsgs->Get(7)->lb_name), "Floor28");
     }
-    for (const char* line : {"cfg_herosRoad has no floor 25", "cfg_herosRoad has no floor 27", "cfg_herosRoad has no floor 31"})
+    for (const char* line : {"cfg_herosRoad has no entry 25", "cfg_herosRoad has no entry 27", "cfg_herosRoad has no entry 31",
+                             "cfg_MonsterTeam has no entry 900"})
         EXPECT_EQ(log.CountMessagesContaining(line), 1u) << line;
 }
 
