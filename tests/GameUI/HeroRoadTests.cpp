@@ -24,6 +24,7 @@
 #include "libtavrec/gc/Root.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
+#include "tests/Support/LogCapture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -236,6 +237,40 @@ TEST_F(HeroRoadTest, ATileOpensItsGroupOrTipsWhyItCannot)
     EXPECT_FALSE(locked->bt_button->get_isEnabled());
     EXPECT_TRUE(m_Road->bt_mop_up->get_isEnabled());
     EXPECT_FALSE(m_Road->bt_get->get_gameObject()->get_activeSelf());
+}
+
+// Floors and monster teams the content lacks show empty and are logged once each however often the
+// screen is filled; a floor's group then comes from its number: the next floor's row missing hides no group,
+// the current floor's locks the player out of none.
+TEST_F(HeroRoadTest, FloorsTheTableLacksShowEmptyAndAreLoggedOnce)
+{
+    ovrintest::LogCapture log;
+    for (uint32_t floor : {25u, 27u, 31u})
+        ConfigsData::cfg_herosRoad->Remove(floor);
+    // A floor whose monster team the content lacks shows no leader's head.
+    Ref<ConfigsData::TxtHerosRoad> unmanned;
+    ASSERT_TRUE(ConfigsData::cfg_herosRoad->TryGetValue(28u, &unmanned));
+    unmanned->monsterId = 900;
+    Set({30, 25, 0, 0, 0, 1});
+    for (int fill = 0; fill < 2; ++fill)
+    {
+        SCOPED_TRACE(fill);
+        m_Road->Init();
+        EXPECT_EQ(VisibleTiles(), 4);
+        EXPECT_TRUE(Tile(2)->go_pass->get_activeSelf()) << "a cleared group";
+        EXPECT_FALSE(Tile(3)->go_pass->get_activeSelf()) << "the current group";
+        UIGlobal::commonTips->Clear();
+        Tile(3)->Click();
+        EXPECT_EQ(PendingTips(), std::vector<std::string>{});
+        ASSERT_TRUE(m_Road->ui_section->get_activeSelf());
+        EXPECT_EQ(Label(m_Road->sectionMsgs->Get(4)->lb_name), "");
+        EXPECT_TRUE(m_Road->sectionMsgs->Get(4)->bt_button->get_isEnabled()) << "the floor to fight";
+        EXPECT_EQ(Label(m_Road->sectionMsgs->Get(6)->lb_name), "");
+        EXPECT_EQ(Label(m_Road->sectionMsgs->Get(7)->lb_name), "Floor28");
+    }
+    for (const char* line : {"cfg_herosRoad has no entry 25", "cfg_herosRoad has no entry 27", "cfg_herosRoad has no entry 31",
+                             "cfg_MonsterTeam has no entry 900"})
+        EXPECT_EQ(log.CountMessagesContaining(line), 1u) << line;
 }
 
 TEST_F(HeroRoadTest, BackFromABattleOpensTheCurrentGroupUnlessItStartsOne)

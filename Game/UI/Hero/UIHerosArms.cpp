@@ -30,7 +30,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
 
 namespace gameui
@@ -66,18 +65,16 @@ Ref<ConfigsData::TxtHerosRoad> RoadFloor(uint32_t floor)
     Ref<ConfigsData::TxtHerosRoad> row;
     if (rows.Get() != nullptr && rows->TryGetValue(floor, &row) && row.Get() != nullptr)
         return row;
-    // Main thread only, as every screen.
-    static std::set<uint32_t> reported;
-    if (reported.insert(floor).second)
-        LogLine("cfg_herosRoad has no floor " + std::to_string(floor));
+    LogMissingRowOnce("cfg_herosRoad", floor);
     return nullptr;
 }
 
-// The floor's group; 0 for a floor the table lacks.
+// The floor's group. A floor the table lacks is taken to be in the group of ten its number falls
+// in, so one missing row neither hides the groups above it nor locks the player out of the current one.
 int32_t RoadGroupOf(uint32_t floor)
 {
     Ref<ConfigsData::TxtHerosRoad> row = RoadFloor(floor);
-    return row.Get() != nullptr ? int32_t(row->group) : 0;
+    return row.Get() != nullptr ? int32_t(row->group) : int32_t((floor + 9) / 10);
 }
 
 // The group that holds the sweep; 0 without one.
@@ -476,12 +473,21 @@ void UIHerosArmsSectionMsg::Init(int32_t a, int32_t index)
     Ref<ConfigsData::Monster> monster;
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::MonsterTeam>>> teams = ConfigsData::cfg_MonsterTeam;
     Ref<corlib::Dictionary<uint32_t, Ref<ConfigsData::Monster>>> monsters = ConfigsData::cfg_Monster;
-    if (teams.Get() == nullptr || !teams->TryGetValue(row->monsterId, &team) || team.Get() == nullptr || team->team.Get() == nullptr ||
-        team->leader == 0 || int32_t(team->leader) > team->team->Count())
+    if (teams.Get() == nullptr || !teams->TryGetValue(row->monsterId, &team) || team.Get() == nullptr)
+    {
+        LogMissingRowOnce("cfg_MonsterTeam", row->monsterId);
+        return;
+    }
+    if (team->team.Get() == nullptr || team->leader == 0 || int32_t(team->leader) > team->team->Count())
         return;
     Ref<ConfigsData::Team> leader = team->team->Get(int32_t(team->leader) - 1);
-    if (leader.Get() == nullptr || monsters.Get() == nullptr || !monsters->TryGetValue(leader->id, &monster) || monster.Get() == nullptr)
+    if (leader.Get() == nullptr)
         return;
+    if (monsters.Get() == nullptr || !monsters->TryGetValue(leader->id, &monster) || monster.Get() == nullptr)
+    {
+        LogMissingRowOnce("cfg_Monster", leader->id);
+        return;
+    }
     Ref<UIAtlasManager> atlases = UIAtlasManager::instance;
     if (Object::op_Implicit(atlases))
         sp_icon->set_atlas(atlases->heroAtlas.Get());

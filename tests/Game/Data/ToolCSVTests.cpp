@@ -2,13 +2,17 @@
 // random comma tables without quotes.
 
 #include "Game/Data/ToolCSV.tav.h"
+#include "Game/Login/Debuger.tav.h"
 #include "libtavrec/vm/Exception.h"
 #include "libtavrec/vm/String.h"
 
 #include "tests/Game/Data/TableTestSupport.h"
+#include "tests/Game/DownloadStandIn.h"
+#include "tests/Net/NetFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +183,20 @@ TEST(ToolCSV, ReadsLocalFilesLineByLine)
     // or a read that never ends.
     for (const std::string& unreadable : {folder.File(""), std::string("/dev/zero")})
         EXPECT_EQ(Thrown([&] { ToolCSV::ReadTXTAtLocal(String::New(unreadable.c_str())); }), "IOException") << unreadable;
+}
+
+// A packaged text that is not there reads as empty and names its path: its callers are debug
+// screens, which an error would stop.
+TEST(ToolCSV, ReadsAnAbsentPackagedTextAsEmptyAndLogsItsPath)
+{
+    downloadstandin::Install();
+    gamelogin::Debuger::Statics()->EnableLog = true;
+    nettest::LogLines::Clear();
+    StringRef text = ToolCSV::ReadTXTAll(String::New("Config/no_such_text"));
+    ASSERT_NE(text.Get(), nullptr);
+    EXPECT_EQ(Text(text.Get()), "");
+    const std::vector<std::string> lines = nettest::LogLines::Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ReadTXTAll: no text asset at Config/no_such_text"), 1);
 }
 
 TEST(ToolCSV, WritesRowsReplacingOrAppending)

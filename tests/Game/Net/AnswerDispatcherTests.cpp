@@ -8,7 +8,9 @@
 #include "Game/Net/NetworkSendHandler.tav.h"
 #include "Game/UI/Common/UIBoxManager.tav.h"
 #include "Game/UI/Common/UIReconnect.tav.h"
+#include "Game/UI/UIGlobalDump.h"
 #include "tests/Game/Net/AnswerFixture.h"
+#include "tests/Support/StandInCall.h"
 
 #include <set>
 
@@ -24,6 +26,11 @@ Ref<msg::PlayerData> Player(uint32_t gold)
     player->set_Accid(7);
     player->set_Gold(gold);
     return player;
+}
+
+float OneSecondSinceStartUp()
+{
+    return 1.0f;
 }
 
 int CountLines(const std::string& text)
@@ -85,6 +92,91 @@ TEST_F(Answers, TheHandledIdsAreTheDispatchTables)
         EXPECT_TRUE(handled.count(id)) << id;
     for (int32_t id : {1, 3, 4, 5, 7, 9, 11, 19, 24, 111, 112, 222})
         EXPECT_FALSE(handled.count(id)) << id;
+}
+
+// Every handler reads its whole body before it changes a holder: a body that does not decode,
+// under each handled id, leaves the player's state as it was, both before anything arrived and
+// once the player, bag, heroes, team, tasks and mailbox are held.
+TEST_F(Answers, NoHandledIdChangesTheStateOnABodyThatDoesNotDecode)
+{
+    // A length-delimited field that runs past the end.
+    const uint8_t broken[] = {0x0a, 0x7f, 0x08};
+    auto body = ArrayOf<uint8_t>::New(3);
+    std::copy(std::begin(broken), std::end(broken), body->Data());
+    auto seed = [this] {
+        Msg::PlayerData player;
+        player.set_accid(7);
+        player.set_gold(50);
+        player.set_lv(12);
+        Answer(8, player);
+        Msg::ItemData bag;
+        Msg::Item* item = bag.add_items();
+        item->set_netid(1);
+        item->set_itemid(100);
+        item->set_num(3);
+        Answer(10, bag);
+        Msg::HeroData heroes;
+        Msg::Hero* hero = heroes.add_hero();
+        hero->set_cid(1);
+        hero->set_actorid(10);
+        hero->set_lv(5);
+        Answer(23, heroes);
+        Msg::HeroTeam team;
+        Msg::TeamData* slot = team.add_team();
+        slot->set_slot(1);
+        slot->set_heroid(1);
+        Answer(38, team);
+        Msg::TaskData tasks;
+        Msg::Task* task = tasks.add_tasks();
+        task->set_taskid(1001);
+        task->set_num(2);
+        Answer(110, tasks);
+        Msg::EmailData mailbox;
+        mailbox.add_emails()->set_emailid(5);
+        Answer(54, mailbox);
+    };
+    for (bool seeded : {false, true})
+        for (int32_t id : gamenet::answers::HandledIds())
+        {
+            SCOPED_TRACE(std::to_string(id) + (seeded ? " seeded" : " empty"));
+            UIGlobal::Reset();
+            if (seeded)
+            {
+                seed();
+                ASSERT_NE(gameui::UIGlobalStateJson().find(R"("bag":[{"NetId":1,"ItemId":100,"Num":3}])"), std::string::npos);
+            }
+            Calls();
+            const std::string before = gameui::UIGlobalStateJson();
+            try
+            {
+                Answer(id, body);
+            }
+            catch (const TavrecExceptionWrapper&)
+            {
+            }
+            EXPECT_EQ(gameui::UIGlobalStateJson(), before);
+        }
+}
+
+// An answer may come before the whole list or record it merges into: under every handled id an
+// empty body, before anything arrived, is taken without an error.
+TEST_F(Answers, EveryHandledIdTakesAnEmptyBodyBeforeAnythingArrived)
+{
+    // The server time's answer reads the real time since start-up, which the player's clock gives.
+    standin::StandInCall<"OvrinEngine.Time::get_realtimeSinceStartup()", &OneSecondSinceStartUp> clock;
+    for (int32_t id : gamenet::answers::HandledIds())
+    {
+        SCOPED_TRACE(id);
+        UIGlobal::Reset();
+        try
+        {
+            Answer(id);
+        }
+        catch (const TavrecExceptionWrapper& thrown)
+        {
+            ADD_FAILURE() << "threw " << tavrec::vm::String::ToUtf8(thrown.GetException()->message);
+        }
+    }
 }
 
 TEST_F(Answers, TheStartValuesOfTheSharedState)
