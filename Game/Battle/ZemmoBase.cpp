@@ -18,10 +18,11 @@ namespace gamebattle
 // Once per battle: a new battle manager starts the list of rows logged afresh.
 void LogOncePerBattle(const std::string& key, const std::string& text)
 {
-    static uintptr_t s_Battle = 0;
+    static int32_t s_Battle = 0;
     static auto* logged = new std::set<std::string>();
     Ref<ZemmoManager> manager = ZemmoManager::_instance;
-    const uintptr_t battle = reinterpret_cast<uintptr_t>(manager.Get());
+    // By instance ID, never reused: the next battle's manager may take a collected one's address.
+    const int32_t battle = manager.Get() != nullptr ? manager->GetInstanceID() : 0;
     // A battle's own list stays bounded too.
     if (battle != s_Battle || logged->size() >= 256)
     {

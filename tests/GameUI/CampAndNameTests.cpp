@@ -141,6 +141,7 @@ TEST_F(CampAndNameTest, ANameOfUpToSevenCharactersIsSentAndALongerOrBlankOneIsRe
     };
     const Case cases[] = {
         {"七个字的名字啊", true}, {"Seventy", true}, {"Eighteen", false}, {"", false}, {"   ", false}, {"　", false},
+        {"\xc2\xa0", false}, {" \r\n", false}, {"\xe2\x80\x83\t", false}, {"\xc2\xa0" "Aren", true},
     };
     Suggested("Aren"); // the name panel shows
     for (const Case& c : cases)

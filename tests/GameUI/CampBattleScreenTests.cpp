@@ -211,7 +211,7 @@ TEST_F(CampBattleScreenTest, TheCampsAreDrawnFromTheLastEntryAndFollowJoinsAndLe
 }
 
 // The own record and the scores; the ranking fills only the prefab's rows, the others hidden; an
-// information without the own record reads zeros.
+// information without the own record leaves the own panel empty.
 TEST_F(CampBattleScreenTest, TheOwnRecordScoresAndRanking)
 {
     Ref<UIVS> screen = Open(2);
@@ -241,10 +241,10 @@ TEST_F(CampBattleScreenTest, TheOwnRecordScoresAndRanking)
     UIGlobal::campFightInfo = New<msg::CampFightInfo>();
     UIGlobal::campFightInfo->set_Win(Camp({Fighter(9, 0, "X")}));
     screen->SelfInfo();
-    for (Ref<uikit::UILabel> zero : {screen->lb_maxWin, screen->lb_win, screen->lb_curWin, screen->lb_lose})
-        EXPECT_EQ(Shown(zero), "0");
-    EXPECT_EQ(Shown(screen->lb_reputation), "声望 0");
-    EXPECT_EQ(Shown(screen->lb_silver), "银币 0");
+    for (Ref<uikit::UILabel> own : {screen->lb_maxWin, screen->lb_win, screen->lb_curWin, screen->lb_lose, screen->lb_reputation,
+                                    screen->lb_silver})
+        EXPECT_EQ(Shown(own), "") << "the last record's numbers are not left standing";
+    EXPECT_EQ(Shown(screen->lb_bl_score), "0");
     EXPECT_TRUE(screen->rankMsg->Get(0)->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(screen->rankMsg->Get(1)->get_gameObject()->get_activeSelf());
 }

@@ -2353,6 +2353,21 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
         const char* typed = nullptr; // a plain line typed before the run instead of a table one
     };
     const Case cases[] = {
+        // First, while their screens are open: the screen there but without the button the
+        // sub-step lifts.
+        {"3013 without the first task's button", 3013, 5,
+         [] {
+             Ref<gameui::UITask> tasks = gameui::UITask::instance;
+             Ref<gameui::UITaskMsg> first = tasks->taskMasList->Get(0);
+             first->bt_get = nullptr;
+         },
+         "line 3013002", "step 3013 stopped at sub-step 5"},
+        {"3020 without the hall's create button", 3020, 2,
+         [] {
+             Ref<gameui::UITeamPVP> hall = gameui::UITeamPVP::instance;
+             hall->bt_creatRoom = nullptr;
+         },
+         "line 3020002", "step 3020 stopped at sub-step 2"},
         {"3004 without the team screen", 3004, 4, [] { gameui::UITeamManager::instance = nullptr; }, "line 3004004",
          "step 3004 stopped at sub-step 4"},
         {"3008 without the dungeon screen", 3008, 3, [] { gameui::UIDungeonManager::instance = nullptr; }, "line 3008002",
@@ -2416,11 +2431,20 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3010 stopped at sub-step 20", 3010002, 4, "我们来试下强化武器先"},
         {"3026 without the equipment screen", 3026, 20, [] { gameui::UIEquiptment::instance = nullptr; }, "我们来试下精炼武器先",
          "step 3026 stopped at sub-step 20", 3026001, 5, "我们来试下精炼武器先"},
+        // Last: the city's buttons serve the rows above.
+        {"3003 without the city's altar button", 3003, 1,
+         [] {
+             Ref<UIGuide> guide = UIGuide::instance;
+             guide->buttons->bt_altar = nullptr;
+         },
+         "line 3003002", "step 3003 stopped at sub-step 1"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ovrintest::LogCapture log;
+        // Rows stop some runs at the same sub-step for different reasons; each logs its own.
+        m_Guide->m_ReportedStops->Clear();
         UIGlobal::curGuideId = c.step;
         m_Guide->SetDialogue(c.shownBefore != 0 ? c.shownBefore : c.step * 1000 + (c.step == 3004 ? 4 : c.step == 3022 ? 1 : 2));
         if (c.typed != nullptr)

@@ -290,16 +290,19 @@ void UIVS::SelfInfo()
 {
     RecordCall("UIVS.SelfInfo");
     Ref<msg::CampFightInfo> info = CampInfo();
-    // Without the own record the numbers read 0.
-    Ref<msg::FightPlayer> my = info->get_Mydata();
-    if (my.Get() == nullptr)
-        my = New<msg::FightPlayer>();
-    SetLabelText(lb_maxWin, std::to_string(my->get_MaxWinning()));
-    SetLabelText(lb_win, std::to_string(my->get_Win()));
-    SetLabelText(lb_curWin, std::to_string(my->get_Winning()));
-    SetLabelText(lb_lose, std::to_string(my->get_Lost()));
-    SetLabelText(lb_reputation, "声望 " + std::to_string(my->get_Reputation()));
-    SetLabelText(lb_silver, "银币 " + std::to_string(my->get_Silver()));
+    // Without the own record the own panel shows nothing rather than another player's numbers.
+    if (Ref<msg::FightPlayer> my = info->get_Mydata(); my.Get() != nullptr)
+    {
+        SetLabelText(lb_maxWin, std::to_string(my->get_MaxWinning()));
+        SetLabelText(lb_win, std::to_string(my->get_Win()));
+        SetLabelText(lb_curWin, std::to_string(my->get_Winning()));
+        SetLabelText(lb_lose, std::to_string(my->get_Lost()));
+        SetLabelText(lb_reputation, "声望 " + std::to_string(my->get_Reputation()));
+        SetLabelText(lb_silver, "银币 " + std::to_string(my->get_Silver()));
+    }
+    else
+        for (Ref<uikit::UILabel> own : {lb_maxWin, lb_win, lb_curWin, lb_lose, lb_reputation, lb_silver})
+            SetLabelText(own, std::string());
     SetLabelText(lb_bl_score, std::to_string(info->get_BlScore()));
     SetLabelText(lb_lm_score, std::to_string(info->get_LmScore()));
     ListOf<UIVSHeroRankMsg> rows = rankMsg;

@@ -60,12 +60,21 @@ void SwitchToggle(Ref<uikit::UIToggle> toggle, bool on)
         toggle->set_value(on);
 }
 
+// White space as the class library's char.IsWhiteSpace counts it: a pasted no-break space or line
+// break makes no name either.
+bool IsWhiteSpaceUnit(char16_t unit)
+{
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r') || unit == u'\u0085' || unit == u'\u00a0' ||
+           unit == u'\u1680' || (unit >= u'\u2000' && unit <= u'\u200a') || unit == u'\u2028' || unit == u'\u2029' ||
+           unit == u'\u202f' || unit == u'\u205f' || unit == u'\u3000';
+}
+
 bool IsBlankName(StringRef name)
 {
     if (name == nullptr)
         return true;
     for (int32_t i = 0; i < name->length; ++i)
-        if (name->chars[i] != u' ' && name->chars[i] != u'\t' && name->chars[i] != u'\u3000')
+        if (!IsWhiteSpaceUnit(name->chars[i]))
             return false;
     return true;
 }

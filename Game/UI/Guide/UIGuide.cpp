@@ -839,7 +839,8 @@ int32_t UIGuide::StopRun(uint32_t id, int32_t subStep)
     if (Ref<corlib::List<uint32_t>> reported = m_ReportedStops; !reported->Contains(key))
     {
         reported->Add(key);
-        LogError("UIGuide: step " + std::to_string(id) + " stopped at sub-step " + std::to_string(subStep) + ": its screen is not open");
+        LogError("UIGuide: step " + std::to_string(id) + " stopped at sub-step " + std::to_string(subStep) +
+                 ": its screen, or a button or entry of it, is missing");
     }
     return 0;
 }
@@ -1008,8 +1009,19 @@ void UIGuide::SetMove(Ref<GameObject> to)
 
 void UIGuide::SetButtonPanel(Ref<uikit::UIButton> bt, Ref<Callback> CB, Vector3 offset, Vector3 scal)
 {
-    if (!Object::op_Implicit(bt) || isOff)
+    if (isOff)
         return;
+    if (!Object::op_Implicit(bt))
+    {
+        // With nothing lifted and no dialogue the player would face the bare layer. The lift an
+        // opening animation was awaited for does not come either.
+        if (m_RunningStep != 0)
+        {
+            waitting = false;
+            StopRun(m_RunningStep, m_RunningSub);
+        }
+        return;
+    }
     Ref<GameObject> go = bt->get_gameObject();
     if (ChildOf(go, go_group))
         return;

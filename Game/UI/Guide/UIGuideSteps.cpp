@@ -138,7 +138,13 @@ int32_t UIGuide::RunStep(uint32_t id)
     }
     Show(go_group, true);
     UIGlobal::curGuideId = id;
-    return run != nullptr ? (this->*run)() : (this->*runWithId)(id);
+    // A run may start another (a continuation runs its step's next sub-step at once).
+    const uint32_t outer = m_RunningStep;
+    m_RunningStep = id;
+    m_RunningSub = step;
+    const int32_t part = run != nullptr ? (this->*run)() : (this->*runWithId)(id);
+    m_RunningStep = outer;
+    return part;
 }
 
 // Steps 3002 and 3003 share the altar's walk: 3002 recruits with silver and hands over to 3003
@@ -1517,6 +1523,14 @@ void UIGuide::ContinueStep(uint32_t id, int32_t part)
 {
     if (isOff)
         return;
+    const uint32_t outer = m_RunningStep;
+    m_RunningStep = id;
+    ContinueRun(id, part);
+    m_RunningStep = outer;
+}
+
+void UIGuide::ContinueRun(uint32_t id, int32_t part)
+{
     Ref<Callback> onDungeon = Callback::New<&UIGuide::OnDungeon>(this);
     if (id == 3002 || id == 3003)
     {
