@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/DynamicHeapAllocator.h"
 #include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
@@ -19,7 +20,10 @@
 namespace
 {
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
-using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
+using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
+const size_t kFallbackPoolSize = 1024 * 1024;
+// Every request of the fallback uses the large-request pools.
+const size_t kFallbackSplitSize = 0;
 
 // The engine objects' allocator and the default one keep released blocks in runs of their size
 // class for the next ones, which makes a create-and-destroy round skip the system heap: objects,
@@ -114,7 +118,7 @@ EngineMemoryManager& EngineMemoryManager::Instance()
 
 EngineMemoryManager::EngineMemoryManager()
 {
-    m_Fallback = PlaceInArena<FallbackAllocator>("ALLOC_FALLBACK");
+    m_Fallback = PlaceInArena<FallbackAllocator>(kFallbackPoolSize, kFallbackSplitSize, true, "ALLOC_FALLBACK");
     ResetLabelTable(m_Fallback);
 }
 
@@ -263,20 +267,27 @@ void* EngineMemoryManager::Reallocate(void* pointer, size_t size, size_t alignme
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundMemoryAlignment(alignment);
     if (!m_Active)
-        return m_Fallback->Reallocate(pointer, size, alignment);
-    if (label == kMemTempAlloc)
     {
-        if (void* moved = m_Temporary->Reallocate(pointer, size, alignment))
-            return moved;
-        label = kMemDefault;
+        // A block of an allocator retired at shutdown moves to the fallback below.
+        if (m_Fallback->Contains(pointer))
+            return m_Fallback->Reallocate(pointer, size, alignment);
     }
-    BaseAllocator* allocator = AllocatorForLabelOrDefault(label);
-    if (allocator->Contains(pointer))
+    else
     {
-        void* moved = allocator->Reallocate(pointer, size, alignment);
-        if (moved == nullptr && (options & kAllocateOptionMayFail) == 0)
-            ReportOutOfMemory(size, alignment, label, line, file);
-        return moved;
+        if (label == kMemTempAlloc)
+        {
+            if (void* moved = m_Temporary->Reallocate(pointer, size, alignment))
+                return moved;
+            label = kMemDefault;
+        }
+        BaseAllocator* allocator = AllocatorForLabelOrDefault(label);
+        if (allocator->Contains(pointer))
+        {
+            void* moved = allocator->Reallocate(pointer, size, alignment);
+            if (moved == nullptr && (options & kAllocateOptionMayFail) == 0)
+                ReportOutOfMemory(size, alignment, label, line, file);
+            return moved;
+        }
     }
     // The block moves between allocators; its size must come from an allocator that owns it.
     BaseAllocator* owner = FindOwningAllocator(pointer);
