@@ -29,6 +29,7 @@ constexpr size_t kSmallBlockSize = size_t(1) << kFirstLevelShift;
 // Blocks below 4 GiB.
 constexpr unsigned kFirstLevelMax = 32;
 constexpr unsigned kFirstLevelCount = kFirstLevelMax - kFirstLevelShift + 1;
+}
 
 // A block: its header, then its payload. previousPhysical is kept for every block, so that a freed
 // block finds its neighbour before it without a footer. A free block links its list through its
@@ -40,18 +41,22 @@ struct Block
     Block* nextFree;
     Block* previousFree;
 };
+
+namespace
+{
 constexpr size_t kHeaderBytes = offsetof(Block, nextFree);
 // The least payload: room for the free-list links.
 constexpr size_t kMinimumPayload = sizeof(Block) - kHeaderBytes;
 constexpr size_t kFreeBit = 1;
 constexpr size_t kLargestPayload = (size_t(1) << kFirstLevelMax) - kAlign;
+}
 
+// The record at the start of every pool, linking the pools of one control structure.
 struct Pool
 {
     Pool* next;
     size_t bytes;
 };
-}
 
 struct Control
 {

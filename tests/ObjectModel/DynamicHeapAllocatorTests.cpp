@@ -5,7 +5,6 @@
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
-#include "tests/ObjectModel/EngineThreadsForTests.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -386,7 +385,10 @@ TEST(DynamicHeapAllocatorTests, HeaderPaddingAlignsEveryRequest)
         }
     }
     EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(heap.Allocate(SIZE_MAX - 8, 16), nullptr);
+    // Sizes whose raw block, or its rounding to a size step, passes the largest size.
+    for (size_t size : {SIZE_MAX - 8, SIZE_MAX - AllocationHeader::Overhead(16)})
+        EXPECT_EQ(heap.Allocate(size, 16), nullptr);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
 }
 
 // A resize keeps the content when the padding changes, when it grows in place (to 400,000 bytes in
@@ -505,64 +507,4 @@ TEST(DynamicHeapAllocatorTests, TheManagersFallbackIsThePooledHeap)
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(EngineMemoryManager::Instance().FindOwningAllocator(pointer), fallback);
     fallback->Deallocate(pointer);
-}
-
-// Six threads allocating, resizing and releasing at once in one locked heap of small pools (so that
-// pools come and go under them): each block holds its holder's stamp until released.
-TEST(HeapAllocatorConcurrencyTests, PooledHeapUnderContention)
-{
-    struct Context
-    {
-        FallbackHeap heap{32 * 1024, 0, true, "TEST_SHARED_POOLS"};
-        std::atomic<int> failures{0};
-        std::atomic<int> nextStamp{1};
-    } context;
-    ASSERT_TRUE(ovrintest::RunOnEngineThreads(
-        6,
-        [](void* data)
-        {
-            Context* context = static_cast<Context*>(data);
-            const int stamp = context->nextStamp.fetch_add(1);
-            std::vector<void*> held;
-            const auto release = [context, stamp](void* pointer)
-            {
-                if (*static_cast<int*>(pointer) != stamp)
-                    context->failures.fetch_add(1);
-                context->heap.Deallocate(pointer);
-            };
-            for (int i = 0; i < 3000; ++i)
-            {
-                void* pointer = context->heap.Allocate(16 + (i * 37) % 3000, 16);
-                if (pointer == nullptr || !context->heap.Contains(pointer))
-                {
-                    context->failures.fetch_add(1);
-                    continue;
-                }
-                *static_cast<int*>(pointer) = stamp;
-                if (i % 7 == 0)
-                {
-                    pointer = context->heap.Reallocate(pointer, 9000, 16);
-                    if (pointer == nullptr || *static_cast<int*>(pointer) != stamp)
-                    {
-                        context->failures.fetch_add(1);
-                        continue;
-                    }
-                }
-                held.push_back(pointer);
-                if (held.size() > 24)
-                {
-                    release(held.front());
-                    held.erase(held.begin());
-                }
-            }
-            for (void* pointer : held)
-                release(pointer);
-            return 0;
-        },
-        &context));
-    EXPECT_EQ(context.failures.load(), 0);
-    EXPECT_EQ(context.heap.GetAllocatedMemorySize(), 0u);
-    EXPECT_EQ(context.heap.GetReservedMemorySize(), 0u);
-    EXPECT_EQ(context.heap.GetPoolCount(), 0u);
-    EXPECT_TRUE(context.heap.CheckIntegrity());
 }

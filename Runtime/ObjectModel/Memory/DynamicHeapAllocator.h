@@ -62,7 +62,8 @@ private:
     // Holds the lock for a whole operation when locking is on.
     class OperationLock;
 
-    static size_t RoundedTotal(size_t total);
+    // Rounds a raw size up to its size step; false when that passes the largest size.
+    static bool RoundTotal(size_t* total);
     // The block from the list's pools, the serving pool moved to the front; null when none holds it.
     void* AllocateFromPools(Pool& list, size_t size, size_t total);
     // A pool of poolSize bytes or of a half, quarter... of it while that is above twice size,

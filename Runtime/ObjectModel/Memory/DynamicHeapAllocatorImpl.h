@@ -123,15 +123,18 @@ void DynamicHeapAllocator<LLAllocator>::ForEachPool(Visit visit)
             visit(pool);
 }
 
-template <class LLAllocator> size_t DynamicHeapAllocator<LLAllocator>::RoundedTotal(size_t total)
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::RoundTotal(size_t* total)
 {
     // To 1/32 of the total's power-of-two range: blocks of nearby sizes come back as one size, so
     // that a freed block serves the next request of its neighbourhood.
-    if (total <= 32)
-        return total;
-    const unsigned log2 = unsigned(63 - __builtin_clzll(total));
+    if (*total <= 32)
+        return true;
+    const unsigned log2 = unsigned(63 - __builtin_clzll(*total));
     const size_t step = size_t(1) << (log2 - 5);
-    return (total + step - 1) & ~(step - 1);
+    if (*total > SIZE_MAX - (step - 1))
+        return false;
+    *total = (*total + step - 1) & ~(step - 1);
+    return true;
 }
 
 template <class LLAllocator>
@@ -203,9 +206,8 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::ReleasePool
 template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     size_t total = 0;
-    if (!AllocationHeader::RawSizeFor(size, alignment, &total) || total > TLSF::kMaxBlockSize)
+    if (!AllocationHeader::RawSizeFor(size, alignment, &total) || !RoundTotal(&total))
         return nullptr;
-    total = RoundedTotal(total);
     OperationLock lock(*this);
     Pool& list = total < m_SplitSize ? m_SmallPools : m_LargePools;
     void* raw = AllocateFromPools(list, size, total);
@@ -320,7 +322,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* pointer, size_t size, 
     if (pointer == nullptr)
         return Allocate(size, alignment);
     size_t total = 0;
-    if (!AllocationHeader::RawSizeFor(size, alignment, &total) || total > TLSF::kMaxBlockSize)
+    if (!AllocationHeader::RawSizeFor(size, alignment, &total))
         return nullptr;
     OperationLock lock(*this);
     Pool* pool = PoolHolding(pointer);
@@ -336,12 +338,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* pointer, size_t size, 
         const size_t oldPadding = AllocationHeader::GetPadding(pointer);
         if (void* raw = TLSF::Realloc(pool->tlsf, AllocationHeader::GetRaw(pointer), total))
         {
-            const size_t padding = AllocationHeader::PaddingFor(raw, alignment);
-            if (padding != oldPadding)
-                memmove(static_cast<char*>(raw) + padding + AllocationHeader::kHeaderSize,
-                        static_cast<char*>(raw) + oldPadding + AllocationHeader::kHeaderSize,
-                        oldSize < size ? oldSize : size);
-            void* moved = AllocationHeader::WriteAt(raw, padding, size);
+            void* moved = AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, alignment);
             MarkUnaddressable(static_cast<char*>(moved) + size,
                               static_cast<char*>(raw) + total - static_cast<char*>(moved) - size);
             UncountBlockUnderLock(oldSize, kBookkeepingPerBlock, 0);
@@ -351,12 +348,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* pointer, size_t size, 
         }
     }
     lock.Release();
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    memcpy(moved, pointer, oldSize < size ? oldSize : size);
-    Deallocate(pointer);
-    return moved;
+    return MoveToNewBlock(pointer, oldSize, size, alignment);
 }
 
 template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::Contains(const void* pointer)
