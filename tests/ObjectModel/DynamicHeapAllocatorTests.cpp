@@ -359,6 +359,16 @@ TEST(DynamicHeapAllocatorTests, PoolsFillInTurnAndTheSplitSizeKeepsSmallRequests
     split.Deallocate(below);
     split.Deallocate(above);
     EXPECT_EQ(split.GetPoolCount(), 0u);
+
+    // A pool too small for the kit's own tables is given back at once: the request stands alone.
+    FallbackHeap tiny(TLSF::kControlOverhead / 2, 0, true, "TEST_TINY_POOLS");
+    void* alone = tiny.Allocate(100, 16);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(tiny.GetPoolCount(), 0u);
+    EXPECT_EQ(tiny.GetLargeAllocationCount(), 1u);
+    EXPECT_EQ(tiny.GetReservedMemorySize(), 100u);
+    tiny.Deallocate(alone);
+    EXPECT_EQ(tiny.GetReservedMemorySize(), 0u);
 }
 
 // The header shared with the general heap: the padding that aligns the caller pointer, its record

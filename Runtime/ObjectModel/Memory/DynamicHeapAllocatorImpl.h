@@ -230,18 +230,19 @@ template <class LLAllocator> void* DynamicHeapAllocator<LLAllocator>::Allocate(s
             LogPrintf("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
             return nullptr;
         }
-        MutexLock listLock(m_Lock);
-        *large = LargeAllocation{m_LargeAllocations, raw, nullptr, size};
-        m_LargeAllocations = large;
-        AddReserved(size);
     }
     void* pointer = AllocationHeader::Write(raw, size, alignment);
     // The rest of the block past the request is never the caller's.
     MarkUnaddressable(static_cast<char*>(pointer) + size,
                       static_cast<char*>(raw) + total - static_cast<char*>(pointer) - size);
-    CountBlockUnderLock(size, kBookkeepingPerBlock, 0);
     if (large != nullptr)
-        large->pointer = pointer;
+    {
+        MutexLock listLock(m_Lock);
+        *large = LargeAllocation{m_LargeAllocations, raw, pointer, size};
+        m_LargeAllocations = large;
+        AddReserved(size);
+    }
+    CountBlockUnderLock(size, kBookkeepingPerBlock, 0);
     return pointer;
 }
 
