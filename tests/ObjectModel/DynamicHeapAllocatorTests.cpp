@@ -506,13 +506,18 @@ TEST(DynamicHeapAllocatorTests, HistogramsCountFreeAndUsedBlocksByPowerOfTwo)
     heap.Deallocate(b);
 }
 
-// The manager's fallback is this heap, and serves every label before the manager is active.
+// The manager's fallback is this heap (the general heap under the address sanitizer, which must see
+// every block), and serves every label before the manager is active.
 TEST(DynamicHeapAllocatorTests, TheManagersFallbackIsThePooledHeap)
 {
     BaseAllocator* fallback = EngineMemoryManager::Instance().GetFallbackAllocator();
     ASSERT_NE(fallback, nullptr);
     EXPECT_STREQ(fallback->GetName(), "ALLOC_FALLBACK");
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    EXPECT_EQ(dynamic_cast<FallbackHeap*>(fallback), nullptr);
+#else
     EXPECT_NE(dynamic_cast<FallbackHeap*>(fallback), nullptr);
+#endif
     void* pointer = fallback->Allocate(1000, 16);
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(EngineMemoryManager::Instance().FindOwningAllocator(pointer), fallback);

@@ -20,10 +20,17 @@
 namespace
 {
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
+#if defined(OVRIN_ADDRESS_SANITIZER)
+// Under the address sanitizer the fallback is the general heap over the sanitizer's own: most test
+// programs never start the label allocators, and a pooled fallback would hide their leaks from the
+// leak checker and hand a freed block out again at once, past the sanitizer's quarantine.
+using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
+#else
 using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
 const size_t kFallbackPoolSize = 1024 * 1024;
 // Every request of the fallback uses the large-request pools.
 const size_t kFallbackSplitSize = 0;
+#endif
 
 // The engine objects' allocator and the default one keep released blocks in runs of their size
 // class for the next ones, which makes a create-and-destroy round skip the system heap: objects,
@@ -118,7 +125,11 @@ EngineMemoryManager& EngineMemoryManager::Instance()
 
 EngineMemoryManager::EngineMemoryManager()
 {
+#if defined(OVRIN_ADDRESS_SANITIZER)
+    m_Fallback = PlaceInArena<FallbackAllocator>("ALLOC_FALLBACK");
+#else
     m_Fallback = PlaceInArena<FallbackAllocator>(kFallbackPoolSize, kFallbackSplitSize, true, "ALLOC_FALLBACK");
+#endif
     ResetLabelTable(m_Fallback);
 }
 
