@@ -5,6 +5,8 @@
 set(OVRIN_LAYERS
     # Our layers in place of the platform's services
     Platform/System
+    # The two-level segregated-fit kit the pooled heap carves its pools with
+    Platform/TLSFKit
     Platform/Application
     Platform/Graphics
     Platform/Metal

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/Memory/AllocationHeader.h"
 #include "Runtime/ObjectModel/Memory/AllocationOwnerTable.h"
+#include "Runtime/ObjectModel/Memory/DynamicHeapAllocator.h"
 #include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
 #include "Runtime/ObjectModel/Memory/OvrinDefaultAllocator.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -637,58 +639,94 @@ TEST(NewDeleteAllocatorTests, OwnsExactlyTheStartsOfItsBlocks)
     EXPECT_FALSE(allocator.Contains(nullptr));
 }
 
-// Six threads allocating and releasing at once, with and without kept blocks: each block holds
-// its holder's stamp until released, so a block handed to two holders at once shows.
-TEST(HeapAllocatorConcurrencyTests, DefaultAllocatorUnderContention)
+namespace
 {
-    for (bool keepReleasedBlocks : {false, true})
+// Six threads allocating (with resize, growing every seventh block too) and releasing at once in
+// one allocator: each block holds its holder's stamp until released, so a block handed to two
+// holders at once shows. Answers how many checks failed.
+int StampedBlocksUnderContention(BaseAllocator& allocator, int rounds, size_t sizeStep, size_t sizeSpread,
+                                 bool resize)
+{
+    struct Context
     {
-        struct Context
+        BaseAllocator& allocator;
+        int rounds;
+        size_t sizeStep;
+        size_t sizeSpread;
+        bool resize;
+        std::atomic<int> failures{0};
+        std::atomic<int> nextStamp{1};
+    } context{allocator, rounds, sizeStep, sizeSpread, resize};
+    const bool ran = ovrintest::RunOnEngineThreads(
+        6,
+        [](void* data)
         {
-            explicit Context(bool keep) : allocator("TEST_SHARED", keep) {}
-            DefaultAllocator allocator;
-            std::atomic<int> failures{0};
-            std::atomic<int> nextStamp{1};
-        } context(keepReleasedBlocks);
-        ASSERT_TRUE(ovrintest::RunOnEngineThreads(
-            6,
-            [](void* data)
+            Context* context = static_cast<Context*>(data);
+            const int stamp = context->nextStamp.fetch_add(1);
+            std::vector<void*> held;
+            const auto release = [context, stamp](void* pointer)
             {
-                Context* context = static_cast<Context*>(data);
-                const int stamp = context->nextStamp.fetch_add(1);
-                std::vector<void*> held;
-                const auto release = [context, stamp](void* pointer)
+                if (*static_cast<int*>(pointer) != stamp)
+                    context->failures.fetch_add(1);
+                context->allocator.Deallocate(pointer);
+            };
+            for (int i = 0; i < context->rounds; ++i)
+            {
+                const size_t size = 16 + (size_t(i) * context->sizeStep) % context->sizeSpread;
+                void* pointer = context->allocator.Allocate(size, 16);
+                if (pointer == nullptr || !context->allocator.Contains(pointer))
                 {
-                    if (*static_cast<int*>(pointer) != stamp)
-                        context->failures.fetch_add(1);
-                    context->allocator.Deallocate(pointer);
-                };
-                for (int i = 0; i < 2000; ++i)
+                    context->failures.fetch_add(1);
+                    continue;
+                }
+                *static_cast<int*>(pointer) = stamp;
+                if (context->resize && i % 7 == 0)
                 {
-                    void* pointer = context->allocator.Allocate(16 + i % 200, 16);
-                    if (pointer == nullptr || !context->allocator.Contains(pointer))
+                    pointer = context->allocator.Reallocate(pointer, 9000, 16);
+                    if (pointer == nullptr || *static_cast<int*>(pointer) != stamp)
                     {
                         context->failures.fetch_add(1);
                         continue;
                     }
-                    *static_cast<int*>(pointer) = stamp;
-                    held.push_back(pointer);
-                    if (held.size() > 32)
-                    {
-                        release(held.front());
-                        held.erase(held.begin());
-                    }
                 }
-                for (void* pointer : held)
-                    release(pointer);
-                return 0;
-            },
-            &context));
-        EXPECT_EQ(context.failures.load(), 0) << keepReleasedBlocks;
-        EXPECT_EQ(context.allocator.GetAllocatedMemorySize(), 0u);
+                held.push_back(pointer);
+                if (held.size() > 32)
+                {
+                    release(held.front());
+                    held.erase(held.begin());
+                }
+            }
+            for (void* pointer : held)
+                release(pointer);
+            return 0;
+        },
+        &context);
+    return context.failures.load() + (ran ? 0 : 1);
+}
+}
+
+TEST(HeapAllocatorConcurrencyTests, DefaultAllocatorUnderContention)
+{
+    for (bool keepReleasedBlocks : {false, true})
+    {
+        DefaultAllocator allocator("TEST_SHARED", keepReleasedBlocks);
+        EXPECT_EQ(StampedBlocksUnderContention(allocator, 2000, 1, 200, false), 0) << keepReleasedBlocks;
+        EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
         if (!keepReleasedBlocks)
         {
-            EXPECT_EQ(context.allocator.GetReservedMemorySize(), 0u);
+            EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
         }
     }
+}
+
+// The locked pooled heap, its pools small enough to come and go under the threads, and resized
+// blocks moving between pools and large allocations.
+TEST(HeapAllocatorConcurrencyTests, PooledHeapUnderContention)
+{
+    DynamicHeapAllocator<LowLevelAllocator> heap(32 * 1024, 0, true, "TEST_SHARED_POOLS");
+    EXPECT_EQ(StampedBlocksUnderContention(heap, 3000, 37, 3000, true), 0);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetPoolCount(), 0u);
+    EXPECT_TRUE(heap.CheckIntegrity());
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -438,6 +439,8 @@ TEST(MemoryManagerTests, LifecycleFromFallbackToLabelAllocatorsAndBack)
                 expect(manager.FindOwningAllocator(early) == nullptr);
                 void* live = AllocLabelled(32, kMemBaseObject, 16, "", 0);
                 expect(std::string(OwnerName(live)) == "ALLOC_GAMEOBJECT");
+                auto* moving = static_cast<char*>(AllocLabelled(3000, kMemDefault, 16, "", 0));
+                memset(moving, 0x3c, 3000);
                 ShutdownThreadAllocators();
                 expect(!manager.IsActive());
                 expect(manager.GetRegisteredAllocatorCount() == 0);
@@ -448,6 +451,17 @@ TEST(MemoryManagerTests, LifecycleFromFallbackToLabelAllocatorsAndBack)
                     expect(std::string(OwnerName(pointer)) == "ALLOC_FALLBACK");
                     FreeLabelled(pointer, label);
                 }
+                // A label allocator's block resized after the shutdown moves to the fallback with its
+                // content, and its old allocator no longer holds it.
+                BaseAllocator* fallback = manager.GetFallbackAllocator();
+                const size_t fallbackBytes = fallback->GetAllocatedMemorySize();
+                auto* moved = static_cast<char*>(ReallocLabelled(moving, 5000, 16, kMemDefault, 0, "", 0));
+                expect(moved != nullptr && std::string(OwnerName(moved)) == "ALLOC_FALLBACK");
+                expect(moved != nullptr && std::all_of(moved, moved + 3000, [](char c) { return c == 0x3c; }));
+                expect(moved == moving || manager.FindOwningAllocator(moving) == nullptr);
+                expect(fallback->GetAllocatedMemorySize() == fallbackBytes + 5000);
+                FreeLabelled(moved, kMemDefault);
+                expect(fallback->GetAllocatedMemorySize() == fallbackBytes);
                 // A block of a label allocator is still taken back by it after the shutdown (static
                 // destructors free after the shutdown at exit).
                 expect(manager.FindOwningAllocator(live) != nullptr);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace AllocationHeader
 {
@@ -55,6 +56,17 @@ inline void* WriteAt(void* raw, size_t padding, size_t size, bool inRun = false)
 inline void* Write(void* raw, size_t size, size_t alignment, bool inRun = false)
 {
     return WriteAt(raw, PaddingFor(raw, alignment), size, inRun);
+}
+
+// The header again once the level below resized raw, a block whose old padding was oldPadding: the
+// content (the smaller of the two sizes) moves with the padding. Answers the caller pointer.
+inline void* Rewrite(void* raw, size_t oldPadding, size_t oldSize, size_t size, size_t alignment)
+{
+    const size_t padding = PaddingFor(raw, alignment);
+    char* first = static_cast<char*>(raw) + kHeaderSize;
+    if (padding != oldPadding)
+        memmove(first + padding, first + oldPadding, oldSize < size ? oldSize : size);
+    return WriteAt(raw, padding, size);
 }
 
 inline size_t GetSize(const void* pointer)

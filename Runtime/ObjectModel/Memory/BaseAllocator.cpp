@@ -1,5 +1,7 @@
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 
+#include <cstring>
+
 namespace
 {
 // Numbers 1 to 16 are left to the fixed allocator slots: the first allocator built gets 17.
@@ -22,6 +24,16 @@ bool BaseAllocator::TryDeallocate(void* pointer)
         return false;
     Deallocate(pointer);
     return true;
+}
+
+void* BaseAllocator::MoveToNewBlock(void* pointer, size_t oldSize, size_t size, size_t alignment)
+{
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, pointer, oldSize < size ? oldSize : size);
+    Deallocate(pointer);
+    return moved;
 }
 
 size_t BaseAllocator::GetAllocatorSizeTotalUsed() const

@@ -52,6 +52,10 @@ public:
     size_t GetBookkeepingMemorySize() const { return m_BookkeepingBytes.load(std::memory_order_relaxed); }
 
 protected:
+    // A resize that cannot stay in place: a new block of this allocator takes the content (the
+    // smaller of the two sizes) and the old block is released. Null, the old block kept, when no new
+    // block can be had.
+    void* MoveToNewBlock(void* pointer, size_t oldSize, size_t size, size_t alignment);
     void AddRequested(size_t bytes, size_t bookkeeping);
     void RemoveRequested(size_t bytes, size_t bookkeeping);
     void AddReserved(size_t bytes) { m_ReservedBytes.fetch_add(bytes, std::memory_order_relaxed); }

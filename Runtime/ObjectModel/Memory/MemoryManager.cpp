@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/DynamicHeapAllocator.h"
 #include "Runtime/ObjectModel/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/ObjectModel/Memory/LoadRegion.h"
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
@@ -19,7 +20,17 @@
 namespace
 {
 using DefaultAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
+#if defined(OVRIN_ADDRESS_SANITIZER)
+// Under the address sanitizer the fallback is the general heap over the sanitizer's own: most test
+// programs never start the label allocators, and a pooled fallback would hide their leaks from the
+// leak checker and hand a freed block out again at once, past the sanitizer's quarantine.
 using FallbackAllocator = OvrinDefaultAllocator<LowLevelAllocator>;
+#else
+using FallbackAllocator = DynamicHeapAllocator<LowLevelAllocator>;
+const size_t kFallbackPoolSize = 1024 * 1024;
+// Every request of the fallback uses the large-request pools.
+const size_t kFallbackSplitSize = 0;
+#endif
 
 // The engine objects' allocator and the default one keep released blocks in runs of their size
 // class for the next ones, which makes a create-and-destroy round skip the system heap: objects,
@@ -114,7 +125,11 @@ EngineMemoryManager& EngineMemoryManager::Instance()
 
 EngineMemoryManager::EngineMemoryManager()
 {
+#if defined(OVRIN_ADDRESS_SANITIZER)
     m_Fallback = PlaceInArena<FallbackAllocator>("ALLOC_FALLBACK");
+#else
+    m_Fallback = PlaceInArena<FallbackAllocator>(kFallbackPoolSize, kFallbackSplitSize, true, "ALLOC_FALLBACK");
+#endif
     ResetLabelTable(m_Fallback);
 }
 
@@ -263,20 +278,27 @@ void* EngineMemoryManager::Reallocate(void* pointer, size_t size, size_t alignme
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundMemoryAlignment(alignment);
     if (!m_Active)
-        return m_Fallback->Reallocate(pointer, size, alignment);
-    if (label == kMemTempAlloc)
     {
-        if (void* moved = m_Temporary->Reallocate(pointer, size, alignment))
-            return moved;
-        label = kMemDefault;
+        // A block of an allocator retired at shutdown moves to the fallback below.
+        if (m_Fallback->Contains(pointer))
+            return m_Fallback->Reallocate(pointer, size, alignment);
     }
-    BaseAllocator* allocator = AllocatorForLabelOrDefault(label);
-    if (allocator->Contains(pointer))
+    else
     {
-        void* moved = allocator->Reallocate(pointer, size, alignment);
-        if (moved == nullptr && (options & kAllocateOptionMayFail) == 0)
-            ReportOutOfMemory(size, alignment, label, line, file);
-        return moved;
+        if (label == kMemTempAlloc)
+        {
+            if (void* moved = m_Temporary->Reallocate(pointer, size, alignment))
+                return moved;
+            label = kMemDefault;
+        }
+        BaseAllocator* allocator = AllocatorForLabelOrDefault(label);
+        if (allocator->Contains(pointer))
+        {
+            void* moved = allocator->Reallocate(pointer, size, alignment);
+            if (moved == nullptr && (options & kAllocateOptionMayFail) == 0)
+                ReportOutOfMemory(size, alignment, label, line, file);
+            return moved;
+        }
     }
     // The block moves between allocators; its size must come from an allocator that owns it.
     BaseAllocator* owner = FindOwningAllocator(pointer);

@@ -451,24 +451,14 @@ void* OvrinDefaultAllocator<LLAllocator>::Reallocate(void* pointer, size_t size,
     if (AllocationHeader::IsInRun(pointer))
     {
         // A run's block cannot grow in place: it moves, and the old one goes back to its run.
-        void* moved = Allocate(size, alignment);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, pointer, oldSize < size ? oldSize : size);
-        Deallocate(pointer);
-        return moved;
+        return MoveToNewBlock(pointer, oldSize, size, alignment);
     }
     const size_t oldPadding = AllocationHeader::GetPadding(pointer);
     const size_t oldRawSize = LLAllocator::GetSize(oldRaw);
     void* raw = LLAllocator::Realloc(oldRaw, rawSize);
     if (raw == nullptr)
         return nullptr;
-    const size_t padding = AllocationHeader::PaddingFor(raw, alignment);
-    if (padding != oldPadding)
-        memmove(static_cast<char*>(raw) + padding + AllocationHeader::kHeaderSize,
-                static_cast<char*>(raw) + oldPadding + AllocationHeader::kHeaderSize,
-                oldSize < size ? oldSize : size);
-    void* moved = AllocationHeader::WriteAt(raw, padding, size);
+    void* moved = AllocationHeader::Rewrite(raw, oldPadding, oldSize, size, alignment);
     SpinLockHold lock(m_Lock);
     m_Owners.Remove(pointer);
     UncountBlockUnderLock(oldSize, oldRawSize - oldSize, oldRawSize);

@@ -155,12 +155,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
             return pointer;
         }
     }
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    memcpy(moved, pointer, oldSize < size ? oldSize : size);
-    Deallocate(pointer);
-    return moved;
+    return MoveToNewBlock(pointer, oldSize, size, alignment);
 }
 
 bool StackAllocator::Contains(const void* pointer)

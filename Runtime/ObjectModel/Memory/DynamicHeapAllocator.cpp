@@ -1,0 +1,3 @@
+#include "Runtime/ObjectModel/Memory/DynamicHeapAllocatorImpl.h"
+
+template class DynamicHeapAllocator<LowLevelAllocator>;
