@@ -225,6 +225,15 @@ bool TargetChecks::SameBody(Ref<ovrinengine::Object> a, Ref<ovrinengine::Object>
 {
     return a == b;
 }
+int32_t TargetChecks::KeptTestsBody()
+{
+    return (kept == nullptr ? 1 : 0) | (kept != nullptr ? 2 : 0) | (!kept ? 4 : 0) | (kept ? 8 : 0);
+}
+int32_t TargetChecks::ElementTestsBody(Ref<corlib::List<Ref<ovrinengine::Object>>> targets, int32_t index)
+{
+    return (targets[index] == nullptr ? 1 : 0) | (targets[index] != nullptr ? 2 : 0) | (!targets[index] ? 4 : 0) |
+           (targets[index] ? 8 : 0);
+}
 StringRef TargetChecks::NameOrGoneBody(Ref<ovrinengine::GameObject> target)
 {
     if (target == nullptr)
