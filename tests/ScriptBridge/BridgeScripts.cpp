@@ -187,6 +187,8 @@ void RenderAndGUI::OnRenderImage(ObjectRef source, ObjectRef destination)
     auto* native = source != nullptr ? ScriptingObjectGetNativePointer(ToScriptingObject(source)) : nullptr;
     Record(this, ("OnRenderImage:" + std::string(native != nullptr ? native->GetName() : "null") + ":" +
                   (destination != nullptr ? "given" : "null")).c_str());
+    if (throwInOnRenderImage)
+        Exception::Throw(Exception::CreateInvalidOperation("OnRenderImage failed"));
 }
 void RenderAndGUI::OnWillRenderObject() { Record(this, "OnWillRenderObject"); }
 void RenderAndGUI::OnBecameVisible() { Record(this, "OnBecameVisible"); }
