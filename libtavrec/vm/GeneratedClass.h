@@ -121,11 +121,17 @@ struct StaticField
 
     [[gnu::always_inline]] Value& Get() const { return StaticMemberOf<decltype(Member)>::template Get<Member>(); }
     operator Value&() const { return Get(); }
-    // A reference field also gives its raw pointer, as Ref does, for comparisons and T* locals.
+    // A reference field also gives its raw pointer, as Ref does, for T* locals; if (field) and ==
+    // (RefPlace) read it as its Ref.
     operator typename RefTarget<Value>::Type*() const
         requires IsRef<Value>::value
     {
         return Get().Get();
+    }
+    explicit operator bool() const
+        requires IsRef<Value>::value
+    {
+        return static_cast<bool>(Get());
     }
     Value& operator->() const
         requires IsRef<Value>::value

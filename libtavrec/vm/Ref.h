@@ -229,11 +229,17 @@ public:
     {
         return m_Container->Get(m_Key);
     }
-    // A reference element also gives its raw pointer, as Ref does, for comparisons and T* locals.
+    // A reference element also gives its raw pointer, as Ref does, for T* locals; if (items[i])
+    // and == (RefPlace) read it as its Ref.
     operator typename RefTarget<Value>::Type*() const
         requires IsRef<Value>::value
     {
         return m_Container->Get(m_Key).Get();
+    }
+    explicit operator bool() const
+        requires IsRef<Value>::value
+    {
+        return static_cast<bool>(m_Container->Get(m_Key));
     }
     Value operator->() const
         requires(IsRef<Value>::value || std::is_pointer_v<Value>)
@@ -274,6 +280,27 @@ private:
     C* m_Container;
     K m_Key;
 };
+
+// A place a body names that holds a reference (a static field's proxy, a container's element):
+// == and != on it read its Ref, so C#'s rules (text for strings, a destroyed engine object equal
+// to null) hold there too, not the raw pointers it also converts to.
+template <class P>
+concept RefPlace = !IsRef<P>::value && requires { typename P::Value; } && IsRef<typename P::Value>::value &&
+                   std::is_convertible_v<const P&, typename P::Value>;
+template <class T>
+decltype(auto) ReadRefPlace(const T& operand)
+{
+    if constexpr (RefPlace<T>)
+        return typename T::Value(static_cast<const typename T::Value&>(operand));
+    else
+        return (operand);
+}
+template <class A, class B>
+    requires((RefPlace<A> || RefPlace<B>) && requires(const A& a, const B& b) { ReadRefPlace(a) == ReadRefPlace(b); })
+bool operator==(const A& a, const B& b)
+{
+    return ReadRefPlace(a) == ReadRefPlace(b);
+}
 
 // A function type with every Ref<T> (by value or by reference) read as T*. Both are one trivially
 // copied word, passed alike, so a body declared with one meets a delegate declared with the other

@@ -187,6 +187,8 @@ void RenderAndGUI::OnRenderImage(ObjectRef source, ObjectRef destination)
     auto* native = source != nullptr ? ScriptingObjectGetNativePointer(ToScriptingObject(source)) : nullptr;
     Record(this, ("OnRenderImage:" + std::string(native != nullptr ? native->GetName() : "null") + ":" +
                   (destination != nullptr ? "given" : "null")).c_str());
+    if (throwInOnRenderImage)
+        Exception::Throw(Exception::CreateInvalidOperation("OnRenderImage failed"));
 }
 void RenderAndGUI::OnWillRenderObject() { Record(this, "OnWillRenderObject"); }
 void RenderAndGUI::OnBecameVisible() { Record(this, "OnBecameVisible"); }
@@ -224,6 +226,15 @@ bool TargetChecks::TestsBody(Ref<ovrinengine::GameObject> target)
 bool TargetChecks::SameBody(Ref<ovrinengine::Object> a, Ref<ovrinengine::Object> b)
 {
     return a == b;
+}
+int32_t TargetChecks::KeptTestsBody()
+{
+    return (kept == nullptr ? 1 : 0) | (kept != nullptr ? 2 : 0) | (!kept ? 4 : 0) | (kept ? 8 : 0);
+}
+int32_t TargetChecks::ElementTestsBody(Ref<corlib::List<Ref<ovrinengine::Object>>> targets, int32_t index)
+{
+    return (targets[index] == nullptr ? 1 : 0) | (targets[index] != nullptr ? 2 : 0) | (!targets[index] ? 4 : 0) |
+           (targets[index] ? 8 : 0);
 }
 StringRef TargetChecks::NameOrGoneBody(Ref<ovrinengine::GameObject> target)
 {

@@ -110,7 +110,14 @@ TEST_F(ObjectTest, EqualityCountsDestroyedAndNullReferencesAsNull)
         EXPECT_EQ(bridgetest::TargetChecks::IsNotNull(target), alive) << x;
         EXPECT_EQ(static_cast<bool>(Ref<engine::Object>(target)), alive) << x;
         EXPECT_EQ(tavrec::vm::Is<engine::Object>(target), x != kNull) << x;
+        bridgetest::TargetChecks::kept = target;
+        const int32_t tests = alive ? 2 | 8 : 1 | 4;
+        EXPECT_EQ(bridgetest::TargetChecks::KeptTests(), tests) << x;
+        auto targets = tavrec::vm::New<tavrec::vm::corlib::List<Ref<engine::Object>>>();
+        targets->Add(target);
+        EXPECT_EQ(bridgetest::TargetChecks::ElementTests(targets, 0), tests) << x;
     }
+    bridgetest::TargetChecks::kept = nullptr;
     EXPECT_FALSE(tavrec::vm::ReferenceEquals(destroyed, nullptr));
     EXPECT_TRUE(engine::Object::op_Implicit(live));
     EXPECT_FALSE(engine::Object::op_Implicit(destroyed));

@@ -133,6 +133,23 @@ TEST_F(RenderPathTest, AnImageFilterJoinsTheCameraWhileEnabledAndPassesTheTextur
     filter.render(scripted, source, nullptr);
     EXPECT_EQ(TakeEvents(), (Events{"C.Start", "C.OnRenderImage:C:null"}));
 
+    // A script's exception is logged once with the behaviour and the call returns normally, so
+    // the filter chain goes on and gives its textures back as after any filter.
+    bridgetest::RenderAndGUI::throwInOnRenderImage = true;
+    {
+        LogCapture log;
+        filter.render(scripted, source, nullptr);
+        EXPECT_EQ(log.CountMessagesContaining("OnRenderImage failed"), 1u);
+        for (const CapturedLogEntry& entry : log.Entries())
+            if (entry.message.find("OnRenderImage failed") != std::string::npos)
+            {
+                EXPECT_EQ(entry.instanceID, scripted.GetInstanceID());
+            }
+    }
+    bridgetest::RenderAndGUI::throwInOnRenderImage = false;
+    EXPECT_EQ(TakeEvents(), (Events{"C.OnRenderImage:C:null"}));
+    EXPECT_EQ(camera->GetImageFilters().size(), 1u) << "the filter stays";
+
     scripted.SetEnabled(false);
     EXPECT_TRUE(camera->GetImageFilters().empty());
     scripted.SetEnabled(true);

@@ -81,7 +81,24 @@ TEST(TextEquality, EqualityIsByTextAndNullEqualsOnlyNull)
         EXPECT_EQ(Words::Differ(a, b), !row.same);
         EXPECT_EQ(Words::Same(b, a), row.same);
         EXPECT_EQ(a == b, row.same); // the same rule in native code through Ref
+        // ... and on what a body names by a static field or an array element.
+        Words::held = a;
+        Words::other = b;
+        EXPECT_EQ(Words::HeldSame(), row.same);
+        EXPECT_EQ(Words::HeldDiffer(), !row.same);
+        EXPECT_EQ(Words::HeldSameAs(b), row.same);
+        EXPECT_EQ(Words::HeldIsNull(), row.aKind == 'N');
+        EXPECT_EQ(Words::HeldPresent(), row.aKind != 'N');
+        auto words = ArrayOf<StringRef>::New(2);
+        words[0] = a;
+        words[1] = b;
+        EXPECT_EQ(Words::ElementsSame(words, 0, 1), row.same);
+        EXPECT_EQ(Words::ElementSameAs(words, 0, b), row.same);
+        EXPECT_EQ(Words::ElementIsNull(words, 1), row.bKind == 'N');
+        EXPECT_EQ(Words::ElementPresent(words, 1), row.bKind != 'N');
     }
+    Words::held = nullptr;
+    Words::other = nullptr;
     EXPECT_TRUE(Words::IsNull(nullptr));
     EXPECT_FALSE(Words::IsNull(Built("")));
     EXPECT_FALSE(Words::Present(nullptr));

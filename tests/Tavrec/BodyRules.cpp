@@ -70,6 +70,46 @@ StringRef Words::OrNoneBody(StringRef word)
 {
     return word == nullptr ? u"none"_managed : word;
 }
+bool Words::HeldSameBody()
+{
+    return held == other;
+}
+bool Words::HeldDifferBody()
+{
+    return held != other;
+}
+bool Words::HeldSameAsBody(StringRef word)
+{
+    return held == word && word == held;
+}
+bool Words::HeldIsNullBody()
+{
+    return held == nullptr;
+}
+bool Words::HeldPresentBody()
+{
+    if (held)
+        return !!held;
+    return false;
+}
+bool Words::ElementsSameBody(Ref<ArrayOf<StringRef>> words, int32_t a, int32_t b)
+{
+    return words[a] == words[b] && !(words[a] != words[b]);
+}
+bool Words::ElementSameAsBody(Ref<ArrayOf<StringRef>> words, int32_t a, StringRef word)
+{
+    return words[a] == word && word == words[a];
+}
+bool Words::ElementIsNullBody(Ref<ArrayOf<StringRef>> words, int32_t a)
+{
+    return words[a] == nullptr;
+}
+bool Words::ElementPresentBody(Ref<ArrayOf<StringRef>> words, int32_t a)
+{
+    if (words[a])
+        return !!words[a];
+    return false;
+}
 void GameError::CtorBody(int32_t givenCode, StringRef)
 {
     code = givenCode;
