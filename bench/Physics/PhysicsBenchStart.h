@@ -17,9 +17,5 @@ inline void StartPhysicsBenchEngine()
 {
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, [] {
-                                  // The module's entry, and its classes registered from it.
-                                  AddPhysicsModule();
-                                  InitializeModules(nullptr);
-                              }});
+                              &RegisterMeshRenderersTypes, &AddPhysicsModule});
 }

@@ -48,10 +48,7 @@ void StartOnce()
 {
     static const bool started = [] {
         StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, [] {
-                                      AddPhysics2DModule();
-                                      InitializeModules(nullptr);
-                                  }});
+                                  &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &AddPhysics2DModule});
         auto* settings = CreateObjectFromCode<Physics2DSettings>();
         SetGameManagerSlot(kPhysics2DSettingsSlot, settings);
         settings->AfterLoad(0);

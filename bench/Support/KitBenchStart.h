@@ -101,10 +101,7 @@ inline void StartKitForBench(const char* shaderFolder, std::initializer_list<con
     s_Started = true;
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
                               &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes,
-                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes, [] {
-                                  RegisterUIModule();
-                                  InitializeModules(nullptr);
-                              }});
+                              &RegisterMeshRenderersTypes, &RegisterTextTypes, &RegisterIMGUITypes, &AddPhysicsModule, &RegisterMonoTypes, &RegisterUIModule});
     std::vector<std::string> names = {"OvrinEngine.dll"};
     names.insert(names.end(), assemblies.begin(), assemblies.end());
     StartFrameScriptsForBench(names);

@@ -6,7 +6,6 @@
 #include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/MeshTexture/Mesh.h"
 #include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
-#include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -34,10 +33,7 @@ constexpr int kMaterials = 3;
 void StartCanvasEngine()
 {
     StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, [] {
-                                  RegisterUIModule();
-                                  InitializeModules(nullptr);
-                              }});
+                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes, &RegisterUIModule});
 }
 
 struct Widget
