@@ -45,10 +45,18 @@ void MonoManager::Transfer(TransferFunction& transfer)
     for (int32_t instanceID : m_Scripts)
         scripts.emplace_back(instanceID);
     transfer.Transfer(scripts, "m_Scripts");
-    m_Scripts.clear();
-    for (const PPtr<MonoScript>& script : scripts)
-        if (!script.IsNull())
-            m_Scripts.insert(script.GetInstanceID());
+    // Most passes only read the references (the collector's marks every collection): the set is
+    // made again only when one of them changed.
+    const bool unchanged = scripts.size() == m_Scripts.size() &&
+                           std::equal(m_Scripts.begin(), m_Scripts.end(), scripts.begin(),
+                                      [](int32_t id, const PPtr<MonoScript>& script) { return script.GetInstanceID() == id; });
+    if (!unchanged)
+    {
+        m_Scripts.clear();
+        for (const PPtr<MonoScript>& script : scripts)
+            if (!script.IsNull())
+                m_Scripts.insert(script.GetInstanceID());
+    }
     TRANSFER(m_AssemblyNames);
 }
 
