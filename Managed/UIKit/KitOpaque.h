@@ -3,6 +3,7 @@
 // replace the ones under it whether blended or not, and the software rasteriser skips reading and
 // mixing them.
 
+#include "Managed/Engine/Math/Color32.h"
 #include "Managed/Engine/Rendering/Texture.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 
@@ -16,6 +17,13 @@ inline bool LetsNothingThrough(const UIWidget& widget)
     Ref<UIPanel> panel = widget.panel;
     return widget.mColor.a >= 1.0f && ovrinengine::Object::op_Implicit(panel) && panel->get_clipping() == UIPanel::Clipping::None &&
            panel->FinalAlpha() >= 1.0f;
+}
+
+// The colour the widget's call writes is white in every channel, so it multiplies nothing.
+inline bool DrawsWhite(const UIWidget& widget)
+{
+    const ovrinengine::Color32 bytes = ovrinengine::Color32::op_Implicit(widget.mColor);
+    return bytes.r == 255 && bytes.g == 255 && bytes.b == 255;
 }
 
 // The texture's format stores no alpha, so every texel samples at alpha 1 (a screenshot, an opaque

@@ -8,6 +8,7 @@ namespace
 {
 constexpr char16_t kDefaultShaderName[] = u"Unlit/Transparent Colored";
 constexpr char16_t kOpaqueShaderName[] = u"Unlit/Opaque Colored";
+constexpr char16_t kOpaqueWhiteShaderName[] = u"Unlit/Opaque Texture";
 
 // A material of the kit's shader for the texture; null when the shader is not loaded.
 template <size_t N>
@@ -24,11 +25,21 @@ Ref<ovrinengine::Material> MakeMaterial(const char16_t (&shaderName)[N], Ref<ovr
 
 void DestroyMadeMaterials(UITexture& widget)
 {
-    for (Ref<ovrinengine::Material> made : {widget.mDynamicMat, widget.mOpaqueMat})
+    for (Ref<ovrinengine::Material> made : {widget.mDynamicMat, widget.mOpaqueMat, widget.mOpaqueWhiteMat})
         if (ovrinengine::Object::op_Implicit(made))
             ovrinengine::Object::DestroyImmediate(made);
     widget.mDynamicMat = nullptr;
     widget.mOpaqueMat = nullptr;
+    widget.mOpaqueWhiteMat = nullptr;
+}
+
+// The made material of the shader, made at the first ask; null without the shader.
+template <size_t N>
+Ref<ovrinengine::Material> MadeMaterial(Ref<ovrinengine::Material>& made, const char16_t (&shaderName)[N], Ref<ovrinengine::Texture> texture)
+{
+    if (!ovrinengine::Object::op_Implicit(made))
+        made = MakeMaterial(shaderName, texture);
+    return ovrinengine::Object::op_Implicit(made) ? made : nullptr;
 }
 }
 
@@ -69,17 +80,17 @@ Ref<ovrinengine::Material> UITexture::get_materialBody()
     if (!ovrinengine::Object::op_Implicit(mTexture))
         return nullptr;
     // A texture that lets nothing through draws unblended: the same pixels, the ones under it not
-    // read. Without the opaque shader it blends as before.
+    // read; a white widget's colour multiplies each texel by one, so its texels are drawn as they
+    // are. Without those shaders it draws as before.
     if (LetsNothingThrough(*this) && SamplesOpaque(mTexture))
     {
-        if (!ovrinengine::Object::op_Implicit(mOpaqueMat))
-            mOpaqueMat = MakeMaterial(kOpaqueShaderName, mTexture);
-        if (ovrinengine::Object::op_Implicit(mOpaqueMat))
-            return mOpaqueMat;
+        if (DrawsWhite(*this))
+            if (Ref<ovrinengine::Material> white = MadeMaterial(mOpaqueWhiteMat, kOpaqueWhiteShaderName, mTexture); white.Get() != nullptr)
+                return white;
+        if (Ref<ovrinengine::Material> opaque = MadeMaterial(mOpaqueMat, kOpaqueShaderName, mTexture); opaque.Get() != nullptr)
+            return opaque;
     }
-    if (!ovrinengine::Object::op_Implicit(mDynamicMat))
-        mDynamicMat = MakeMaterial(kDefaultShaderName, mTexture);
-    return mDynamicMat;
+    return MadeMaterial(mDynamicMat, kDefaultShaderName, mTexture);
 }
 
 Ref<ovrinengine::Texture> UITexture::get_mainTextureBody()

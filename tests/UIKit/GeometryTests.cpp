@@ -400,9 +400,10 @@ TEST_F(GeometryTest, AnOpaqueColourRectangleDrawsWithoutBlending)
 
 // A texture that lets nothing through (a format without alpha, the widget and its panels at full
 // alpha, the panel not clipping: a screenshot behind a loading screen) draws through the kit's
-// opaque shader, the same pixels without blending; anything else blends through the coloured
-// shader, and a change of the texture, either alpha or the clipping moves it between the two. A new
-// texture shows at once, though the widget's batch keeps its material.
+// opaque shader, the same pixels without blending, and a white one (whose call writes 255 in each
+// colour channel) through the opaque shader without the colour; anything else blends through the
+// coloured shader, and a change of the texture, the tint, either alpha or the clipping moves it
+// between them. A new texture shows at once, though the widget's batch keeps its material.
 TEST_F(GeometryTest, AnOpaqueTextureDrawsWithoutBlending)
 {
     Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
@@ -432,24 +433,28 @@ TEST_F(GeometryTest, AnOpaqueTextureDrawsWithoutBlending)
     {
         const char* what;
         Picture texture;
-        float widgetAlpha, panelAlpha;
+        float tint, widgetAlpha, panelAlpha;
         bool clipped;
         const char* shader;
     };
-    const Step steps[] = {{"an opaque picture", kShot, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
-                          {"another opaque picture", kOther, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
-                          {"a picture with alpha", kTranslucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored"},
-                          {"another picture with alpha", kOtherTranslucent, 1.0f, 1.0f, false, "Unlit/Transparent Colored"},
-                          {"opaque again", kShot, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
-                          {"the widget translucent", kShot, 0.5f, 1.0f, false, "Unlit/Transparent Colored"},
-                          {"its panel fading", kShot, 1.0f, 0.5f, false, "Unlit/Transparent Colored"},
-                          {"its panel clipping", kShot, 1.0f, 1.0f, true, "Unlit/Transparent Colored (SoftClip)"},
-                          {"shown whole again", kShot, 1.0f, 1.0f, false, "Unlit/Opaque Colored"}};
+    const Step steps[] = {{"an opaque picture", kShot, 1.0f, 1.0f, 1.0f, false, "Unlit/Opaque Texture"},
+                          {"another opaque picture", kOther, 1.0f, 1.0f, 1.0f, false, "Unlit/Opaque Texture"},
+                          {"a picture with alpha", kTranslucent, 1.0f, 1.0f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"another picture with alpha", kOtherTranslucent, 1.0f, 1.0f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"opaque again", kShot, 1.0f, 1.0f, 1.0f, false, "Unlit/Opaque Texture"},
+                          {"tinted", kShot, 0.5f, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
+                          {"a tint just short of white", kShot, 0.999f, 1.0f, 1.0f, false, "Unlit/Opaque Colored"},
+                          {"a colour past white", kShot, 1.5f, 1.0f, 1.0f, false, "Unlit/Opaque Texture"},
+                          {"tinted and translucent", kShot, 0.5f, 0.5f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"the widget translucent", kShot, 1.0f, 0.5f, 1.0f, false, "Unlit/Transparent Colored"},
+                          {"its panel fading", kShot, 1.0f, 1.0f, 0.5f, false, "Unlit/Transparent Colored"},
+                          {"its panel clipping", kShot, 1.0f, 1.0f, 1.0f, true, "Unlit/Transparent Colored (SoftClip)"},
+                          {"shown whole again", kShot, 1.0f, 1.0f, 1.0f, false, "Unlit/Opaque Texture"}};
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
         picture->set_mainTexture(textureNamed(step.texture));
-        picture->set_alpha(step.widgetAlpha);
+        picture->set_color(engine::Color{step.tint, step.tint, step.tint, step.widgetAlpha});
         panel->set_alpha(step.panelAlpha);
         panel->set_clipping(step.clipped ? uikit::UIPanel::Clipping::SoftClip : uikit::UIPanel::Clipping::None);
         panel->set_baseClipRegion(engine::Vector4{0.0f, 0.0f, 300.0f, 200.0f});

@@ -60,7 +60,7 @@ void StartKitOnce(GfxDevice& device)
     SetGameManagerSlot(kScriptMapperSlot, mapper);
     for (const char* file : {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
                              "Unlit-TransparentVertexColored.shader", "Unlit-TransparentVertexColoredSoftClip.shader",
-                             "Unlit-OpaqueColored.shader"})
+                             "Unlit-OpaqueColored.shader", "Unlit-OpaqueTexture.shader"})
     {
         Shader* shader = nullptr;
         {

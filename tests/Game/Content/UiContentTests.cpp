@@ -413,7 +413,8 @@ TEST_F(UiContentTest, PlacingListsEveryResourceAndPlacesEveryObject)
                   resources->GetResourcesInPath("gamescene/ui/loginmainui").second);
         for (const char* name : {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)", "GUI/Text Shader",
                                  "GUI/Text Shader (SoftClip)", "Unlit/Transparent Vertex Colored",
-                                 "Unlit/Transparent Vertex Colored (SoftClip)", "Unlit/Opaque Colored", "Particles/Alpha Blended"})
+                                 "Unlit/Transparent Vertex Colored (SoftClip)", "Unlit/Opaque Colored", "Unlit/Opaque Texture",
+                                 "Particles/Alpha Blended"})
         {
             Shader* shader = mapper->FindShader(name);
             ASSERT_NE(shader, nullptr) << name;

@@ -18,14 +18,14 @@
 
 namespace kitcontent
 {
-const char* const kKitShaderFiles[7] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
+const char* const kKitShaderFiles[8] = {"Unlit-TransparentColored.shader", "Unlit-TransparentColoredSoftClip.shader",
                                         "Font.shader", "Font-SoftClip.shader",
                                         "Unlit-TransparentVertexColored.shader", "Unlit-TransparentVertexColoredSoftClip.shader",
-                                        "Unlit-OpaqueColored.shader"};
-const char* const kKitShaderNames[7] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
+                                        "Unlit-OpaqueColored.shader", "Unlit-OpaqueTexture.shader"};
+const char* const kKitShaderNames[8] = {"Unlit/Transparent Colored", "Unlit/Transparent Colored (SoftClip)",
                                         "GUI/Text Shader", "GUI/Text Shader (SoftClip)",
                                         "Unlit/Transparent Vertex Colored", "Unlit/Transparent Vertex Colored (SoftClip)",
-                                        "Unlit/Opaque Colored"};
+                                        "Unlit/Opaque Colored", "Unlit/Opaque Texture"};
 
 namespace
 {

@@ -23,9 +23,10 @@ namespace kitcontent
 // The kit's shaders, each with its soft-clip variant, which clipped panels find by name: the
 // coloured one of sprites and textures, the text one of the labels' font, and the one of vertex
 // colours alone of the colour rectangles; last the coloured one without blending, of opaque
-// textures in unclipped panels (none clips it, so it has no variant).
-extern const char* const kKitShaderFiles[7];
-extern const char* const kKitShaderNames[7];
+// textures in unclipped panels, and the same without the colour, of white ones (none clips them, so
+// they have no variant).
+extern const char* const kKitShaderFiles[8];
+extern const char* const kKitShaderNames[8];
 constexpr size_t kKitColouredShader = 0, kKitTextShader = 2;
 
 // A script of the class in the assembly ("UIKit.dll"); the caller owns it.
