@@ -1799,6 +1799,11 @@ void Transform::NoteHierarchyEdit()
     ++s_WorldPositionEpoch;
 }
 
+void Transform::NoteMarkCleared()
+{
+    ++s_HierarchyEdits;
+}
+
 void Transform::NoteLinkEdit(Transform* child)
 {
     ++s_HierarchyEdits;
