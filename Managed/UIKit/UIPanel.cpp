@@ -135,10 +135,10 @@ Ref<corlib::List<Ref<UIDrawCall>>>& KeptMovedCalls()
     return kept->front();
 }
 
-// Runs an edit of the kit's own that moves no widget within its panel (a changed mark cleared, a
-// panel's own move, a draw call following its panel): where the widgets' placements were current
-// before it, they stay current. Code of others that moved something in it (a handler of the move)
-// leaves its edits to the next pass.
+// Runs an edit of the kit's own that moves no widget within its panel (a panel's own move, a draw
+// call following its panel): where the widgets' placements were current before it, they stay
+// current. Code of others that moved something in it (a handler of the move) leaves its edits to
+// the next pass.
 template <class Edit>
 void OwnEdit(Edit&& edit)
 {
@@ -841,7 +841,8 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
         {
             const bool known = widget->mPoseKnown;
             widget->mPoseKnown = true;
-            OwnEdit([transform] { transform->SetHasChanged(false); });
+            // A cleared mark moves nothing: the placements stay current.
+            transform->SetHasChanged(false);
             if (owner.Get() != placedOwner.Get())
             {
                 placedOwner = owner;

@@ -909,6 +909,13 @@ TEST_F(TransformTest, CachedWorldPositionsAreBitIdenticalToTheWalkAfterEveryKind
         {"reparent keeping the local values", [](Transform& t, Transform& other) { t.SetParent(&other, kLocalPositionStays); }},
         {"detach", [](Transform& t, Transform&) { t.SetParent(nullptr, kWorldPositionStays); }},
         {"pending changes delivered", [](Transform& t, Transform&) { t.SendPendingChanges(); }},
+        // A cleared mark moves nothing: the answers cached before it must still follow later edits.
+        {"changed mark cleared", [](Transform& t, Transform&) { t.SetHasChanged(false); }},
+        {"the subtree's changed marks cleared",
+         [&](Transform& t, Transform&) {
+             for (Transform* transform : subtreeOf(t))
+                 transform->SetHasChanged(false);
+         }},
         {"the root moved", [&](Transform& t, Transform&) { t.GetRoot().SetLocalPosition(vector()); }},
         {"the parent rotated", [&](Transform& t, Transform&) {
              if (Transform* parent = t.GetParent())
@@ -1231,6 +1238,14 @@ TEST_F(TransformTest, AMoveOfAMarkedSubtreeLeavesEveryReaderWhatAWalkWouldWhatev
         {"a leaf's matrix read after its grandparent moved",
          [](MovedList& list) { ExpectNear(WorldOf(*list.leaf), Vector3f(3, 0, 0)); }, [](MovedList&) {}},
         {"a row's world position read", [](MovedList& list) { ExpectNear(list.rows[4]->GetPosition(), Vector3f(2, -4, 0)); },
+         [](MovedList&) {}},
+        {"a row's world position read, then its changed mark cleared",
+         [](MovedList& list)
+         {
+             ExpectNear(list.rows[4]->GetPosition(), Vector3f(2, -4, 0));
+             list.rows[4]->SetHasChanged(false);
+             ExpectNear(list.rows[4]->GetPosition(), Vector3f(2, -4, 0));
+         },
          [](MovedList&) {}},
         {"the changed mark cleared on one row only",
          [](MovedList& list)

@@ -1576,6 +1576,52 @@ void Transform::BroadcastMessageToHierarchy(const MessageIdentifier& message, Me
 
 // Notification
 
+// A walk over a transform's children (see VisitLiveChildren) on this thread, innermost first. Until
+// foreign code runs, the children lists stay as they were and a walk reads its list in place; the
+// first foreign code takes the instance IDs of the children every walk has still to visit.
+struct Transform::ChildWalk
+{
+    explicit ChildWalk(const Transform& walked) : parent(walked), outer(t_Innermost) { t_Innermost = this; }
+    ~ChildWalk()
+    {
+        t_Innermost = outer;
+        if (outer == nullptr)
+            std::vector<int32_t>().swap(t_ListedIDs);
+    }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+
+    // The walks that read their lists in place are the innermost ones: a walk that listed its
+    // children saw foreign code, and so did every walk around it.
+    static void NoteForeignCode()
+    {
+        for (ChildWalk* walk = t_Innermost; walk != nullptr && !walk->listed; walk = walk->outer)
+        {
+            walk->listed = true;
+            walk->parentID = walk->parent.GetInstanceID();
+            walk->firstID = t_ListedIDs.size();
+            for (uint32_t i = walk->next; i < walk->parent.m_Children.Size(); ++i)
+                if (Transform* child = walk->parent.m_Children[i].GetIfResolved())
+                    t_ListedIDs.push_back(child->GetInstanceID());
+            walk->endID = t_ListedIDs.size();
+        }
+    }
+
+    const Transform& parent;
+    ChildWalk* const outer;
+    uint32_t next = 0; // the next entry to visit, while not listed
+    bool listed = false;
+    int32_t parentID = 0;
+    // The listed IDs, in t_ListedIDs (kept until the outermost walk ends).
+    size_t firstID = 0;
+    size_t endID = 0;
+    static thread_local ChildWalk* t_Innermost;
+    static thread_local std::vector<int32_t> t_ListedIDs;
+};
+
+thread_local Transform::ChildWalk* Transform::ChildWalk::t_Innermost = nullptr;
+thread_local std::vector<int32_t> Transform::ChildWalk::t_ListedIDs;
+
 void Transform::SendTransformChanged(uint32_t mask)
 {
     mask |= m_PendingChanges;
@@ -1593,17 +1639,18 @@ void Transform::SendTransformChanged(uint32_t mask)
     // of them listed already.
     m_HasChanged = true;
     if (!s_ChangeRecord.ListsForEveryReader(m_ChangeRecordIndex))
-        MarkChanged();
+        MarkChanged(true);
     // Every step below may run handlers that destroy this transform or change its children.
     const int32_t instanceID = GetInstanceID();
     if (m_HasTransformChangedListeners || (mask & kParentingChanged) != 0)
     {
         ++s_NoticesWithMessages;
-        // The transform-changed handlers alone count as others' code only where they move something.
-        // Only this note is taken back: storing an earlier value would lose other threads' counts.
-        NoteForeignCode();
-        if ((mask & (kParentingChanged | kSiblingOrderChanged)) == 0)
-            s_EditsByOthers.fetch_sub(1, std::memory_order_relaxed);
+        // The transform-changed handlers alone count as others' code only where they move something
+        // (counted below): the walks under way take their children's IDs all the same.
+        if ((mask & (kParentingChanged | kSiblingOrderChanged)) != 0)
+            NoteForeignCode();
+        else
+            ChildWalk::NoteForeignCode();
         if (GameObject* gameObject = GetGameObjectPtr())
         {
             if (m_HasTransformChangedListeners)
@@ -1663,52 +1710,6 @@ void Transform::SendPendingChanges()
     }
     VisitLiveChildren([](Transform& child) { child.SendPendingChanges(); });
 }
-
-// A walk over a transform's children (see VisitLiveChildren) on this thread, innermost first. Until
-// foreign code runs, the children lists stay as they were and a walk reads its list in place; the
-// first foreign code takes the instance IDs of the children every walk has still to visit.
-struct Transform::ChildWalk
-{
-    explicit ChildWalk(const Transform& walked) : parent(walked), outer(t_Innermost) { t_Innermost = this; }
-    ~ChildWalk()
-    {
-        t_Innermost = outer;
-        if (outer == nullptr)
-            std::vector<int32_t>().swap(t_ListedIDs);
-    }
-    ChildWalk(const ChildWalk&) = delete;
-    ChildWalk& operator=(const ChildWalk&) = delete;
-
-    // The walks that read their lists in place are the innermost ones: a walk that listed its
-    // children saw foreign code, and so did every walk around it.
-    static void NoteForeignCode()
-    {
-        for (ChildWalk* walk = t_Innermost; walk != nullptr && !walk->listed; walk = walk->outer)
-        {
-            walk->listed = true;
-            walk->parentID = walk->parent.GetInstanceID();
-            walk->firstID = t_ListedIDs.size();
-            for (uint32_t i = walk->next; i < walk->parent.m_Children.Size(); ++i)
-                if (Transform* child = walk->parent.m_Children[i].GetIfResolved())
-                    t_ListedIDs.push_back(child->GetInstanceID());
-            walk->endID = t_ListedIDs.size();
-        }
-    }
-
-    const Transform& parent;
-    ChildWalk* const outer;
-    uint32_t next = 0; // the next entry to visit, while not listed
-    bool listed = false;
-    int32_t parentID = 0;
-    // The listed IDs, in t_ListedIDs (kept until the outermost walk ends).
-    size_t firstID = 0;
-    size_t endID = 0;
-    static thread_local ChildWalk* t_Innermost;
-    static thread_local std::vector<int32_t> t_ListedIDs;
-};
-
-thread_local Transform::ChildWalk* Transform::ChildWalk::t_Innermost = nullptr;
-thread_local std::vector<int32_t> Transform::ChildWalk::t_ListedIDs;
 
 void Transform::NoteForeignCode()
 {
@@ -1797,6 +1798,11 @@ void Transform::NoteHierarchyEdit()
     ++s_HierarchyEdits;
     ++s_PlacementEdits;
     ++s_WorldPositionEpoch;
+}
+
+void Transform::NoteMarkCleared()
+{
+    ++s_HierarchyEdits;
 }
 
 void Transform::NoteLinkEdit(Transform* child)

@@ -237,7 +237,7 @@ public:
     {
         if (!changed)
         {
-            NoteHierarchyEdit();
+            NoteMarkCleared();
             EndLoadRecord();
             m_HasChanged = false;
         }
@@ -300,10 +300,13 @@ private:
     // the walk's caller: a setter's walk visits the whole subtree, and the question is a call into
     // the thread library.
     void InvalidateHierarchyFrom(int depth, bool leaveAwaitingChildren, bool onMainThread);
-    // A link of a parent and a child changed or a changed mark was cleared, on the main thread:
-    // subtrees walked before may hold transforms the walk did not reach or whose marks it set.
+    // A link of a parent and a child changed, on the main thread: subtrees walked before may hold
+    // transforms the walk did not reach.
     // Also marks every cached world position stale: for edits whose reach is not one known subtree.
     static void NoteHierarchyEdit();
+    // A changed mark was cleared, on the main thread: as a hierarchy edit for the walks and claims
+    // (their marks no longer stand), but no placement changed, so cached world positions stay.
+    static void NoteMarkCleared();
     // The link of child (may be null) to its parent changed: its subtree's world positions are stale.
     static void NoteLinkEdit(Transform* child);
     // Sets the changed mark and lists the transform in the change record.
