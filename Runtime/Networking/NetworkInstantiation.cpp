@@ -101,9 +101,22 @@ void RPCNetworkDestroy(const NetKitRPCParameters& call)
         NetworkError(nullptr, "Received Network.Destroy without its view ID");
         return;
     }
+    NetworkManager& receiver = GetNetworkManager();
+    // A client believes the server alone; the server believes a player only for views it allocated.
+    const bool trusted = receiver.IsServer()
+                             ? receiver.GetPlayerIDFromAddress(call.sender) != -1 &&
+                                   receiver.GetViewIDOwner(viewID) == receiver.GetPlayerIDFromAddress(call.sender)
+                             : call.sender == receiver.GetServerAddress();
+    if (!trusted)
+    {
+        NetworkError(nullptr,
+                     "Network.Destroy of view '%s' was received from %s, which does not own it. Call was ignored.",
+                     viewID.ToString().c_str(), call.sender.ToString().c_str());
+        return;
+    }
     NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
     int group = 0;
-    if (NetworkView* view = GetNetworkManager().ViewIDToNetworkView(viewID))
+    if (NetworkView* view = receiver.ViewIDToNetworkView(viewID))
     {
         group = view->GetGroup();
         DestroyObjectImmediate(view->GetGameObjectPtr());

@@ -1368,6 +1368,12 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
 
 void NetworkManager::MsgRemoveRPCs()
 {
+    // Only the server keeps a buffer; a client answering one would send it back as its own request.
+    if (!IsServer())
+    {
+        LogUnhandled(kNetMsgRemoveRPCs);
+        return;
+    }
     m_Stream.SetData(m_Packet->data, m_Packet->length);
     m_Stream.IgnoreBits(8);
     int32_t playerID = 0;
@@ -1379,7 +1385,17 @@ void NetworkManager::MsgRemoveRPCs()
                      m_Packet->systemAddress.ToString().c_str());
         return;
     }
-    RemoveRPCs(playerID, viewID, groupMask);
+    // A player removes only the calls it buffered itself, never another player's or the server's.
+    const int senderID = GetPlayerIDFromAddress(m_Packet->systemAddress);
+    if (senderID == -1 || (playerID != -1 && playerID != senderID))
+    {
+        NetworkError(nullptr,
+                     "Remove RPCs command for player %d was received from %s, which is not that player. "
+                     "Command was ignored.",
+                     int(playerID), m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(senderID, viewID, groupMask);
 }
 
 void NetworkManager::SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID,
