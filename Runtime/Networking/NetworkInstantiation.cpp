@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,15 @@ void RPCRequestViewIDBatch(const NetKitRPCParameters& call)
         return;
     }
     NetworkViewIDAllocator& allocator = manager.GetViewIDAllocator();
+    // A batch whose IDs no message could carry is of no use to the player; refusing it bounds the
+    // table a player's requests make the server grow, and keeps every batch's IDs from wrapping
+    // onto another's.
+    const uint64_t batchSize = uint64_t(std::max(allocator.GetBatchSize(), 0));
+    if ((uint64_t(allocator.GetBatchOwners().size()) + 1) * batchSize > NetworkViewID::kAllocatedIDLimit)
+    {
+        NetworkError(nullptr, "Refused an RPC batch to player %d: its view IDs would not fit a message", playerID);
+        return;
+    }
     const uint32_t batch = allocator.AllocateBatch(playerID);
     NetKitBitStream payload;
     payload.Write(batch);

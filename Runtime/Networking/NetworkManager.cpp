@@ -916,8 +916,10 @@ void NetworkManager::HandleRelayedMessage()
     const NetKitSystemAddress proxy = m_Packet->systemAddress;
     const uint32_t length = m_Packet->length;
     const uint8_t* data = m_Packet->data;
-    // The inner id: byte 7, or byte 16 behind a timestamp; a packet too short for it has none.
-    int inner = length > kRelayedMessageOffset ? data[kRelayedMessageOffset] : -1;
+    // The inner id: byte 7, or byte 16 behind a timestamp; a packet too short for it has none, and
+    // so has one stamped outside (the proxy never stamps its own), whose fixed offsets would read
+    // the time as the client's address.
+    int inner = length > kRelayedMessageOffset && data[0] == kNetMsgProxyRelayedFromClient ? data[kRelayedMessageOffset] : -1;
     if (inner == kNetKitTimestamp)
         inner = length > kRelayedMessageOffset + 9 ? data[kRelayedMessageOffset + 9] : -1;
     // A relayed message speaks for another player: it is believed only from the proxy whose relay

@@ -322,6 +322,21 @@ TEST_F(NetworkInstantiationTest, BatchesComeOnlyFromTheServerAndGoOnlyToPlayers)
     EXPECT_TRUE(m_Manager->GetViewIDAllocator().GetOwnBatches().empty());
 }
 
+// A player asking for batch after batch is refused once a batch's IDs would pass what a message can
+// carry: the server's table stops growing there and no batch's IDs wrap onto another's.
+TEST_F(NetworkInstantiationTest, BatchRequestsStopWhereTheirIDsWouldNoLongerFitAMessage)
+{
+    const NetKitSystemAddress player = JoinPlayer();
+    NetworkViewIDAllocator& allocator = m_Manager->GetViewIDAllocator();
+    // Batches of 2^27 IDs: four reach the compact form's limit of 2^29.
+    allocator.Initialize(1 << 27, 100, 0, 0);
+    LogCapture log;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Call("__RPCRequestViewIDBatch", NetKitBitStream(), player), nullptr);
+    EXPECT_EQ(allocator.GetBatchOwners(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(log.CountMessagesContaining("Refused an RPC batch to player 1: its view IDs would not fit a message"), 2u);
+}
+
 TEST_F(NetworkInstantiationTest, FreshSceneViewIDsFollowTheHighestAndInvalidOnesAreReplaced)
 {
     for (NetworkView* view : prefabViews)
