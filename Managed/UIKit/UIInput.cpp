@@ -102,7 +102,33 @@ void UIInput::set_isSelected(bool selected)
     if (selected)
     {
         if (ovrinengine::TouchScreenKeyboard::get_isSupported())
+        {
+            // The platform has one keyboard, whose text every keyboard object reads: the field
+            // typing on it lets go first, keeping what was typed. Its change handlers may deselect
+            // or destroy this field (which deselects it), or hand the keyboard to a third field,
+            // which then keeps it. A destroyed owner (one selected while inactive) runs none.
+            if (Ref<UIInput> previous = sKeyboardOwner; previous.Get() != nullptr && previous.Get() != this)
+            {
+                if (Object::op_Implicit(previous))
+                    previous->set_isSelected(false);
+                else
+                {
+                    previous->mSelected = false;
+                    previous->mKeyboard = nullptr;
+                    sKeyboardOwner = nullptr;
+                }
+            }
+            if (!mSelected)
+                return;
+            if (sKeyboardOwner.Get() != nullptr)
+            {
+                mSelected = false;
+                UpdateLabel();
+                return;
+            }
             mKeyboard = ovrinengine::TouchScreenKeyboard::Open(get_value(), keyboardType, false, false);
+            sKeyboardOwner = this;
+        }
         else
             Input::set_imeCompositionMode(ovrinengine::IMECompositionMode::On);
     }
@@ -110,11 +136,15 @@ void UIInput::set_isSelected(bool selected)
     {
         Ref<ovrinengine::TouchScreenKeyboard> keyboard = mKeyboard;
         mKeyboard = nullptr;
+        sKeyboardOwner = nullptr;
         // A tap elsewhere (a search button) may take the selection before this field's next update
-        // has read what was typed: the text stays, as it does once read.
-        if (!keyboard->get_wasCanceled())
-            set_value(keyboard->get_text());
+        // has read what was typed: the text stays, as it does once read. The keyboard is closed
+        // before the change handlers run, so that one opening it for another field keeps it open.
+        const bool canceled = keyboard->get_wasCanceled();
+        StringRef typed = keyboard->get_text();
         keyboard->set_active(false);
+        if (!canceled)
+            set_value(typed);
     }
     else
         Input::set_imeCompositionMode(ovrinengine::IMECompositionMode::Auto);
@@ -148,27 +178,40 @@ void UIInput::UpdateBody()
 {
     if (!mSelected)
         return;
+    // Every handler the steps below run (change, submit, the UI camera's deselection) may deselect
+    // or destroy this field, which deselects it: each step goes on only while it is still selected
+    // and alive.
     if (mKeyboard)
     {
         Ref<ovrinengine::TouchScreenKeyboard> keyboard = mKeyboard;
         set_value(keyboard->get_text());
+        if (!mSelected || mKeyboard.Get() != keyboard.Get())
+            return;
         if (keyboard->get_done() || keyboard->get_wasCanceled() || !keyboard->get_active())
         {
             const bool submitted = keyboard->get_done() && !keyboard->get_wasCanceled();
             set_isSelected(false);
+            if (!Object::op_Implicit(Ref<UIInput>(this)))
+                return;
             if (ReferenceEquals(UICamera::get_selectedObject(), get_gameObject()))
                 UICamera::set_selectedObject(nullptr);
-            if (submitted)
+            if (submitted && Object::op_Implicit(Ref<UIInput>(this)))
                 Submit();
         }
         return;
     }
     if (Input::GetKeyDown(KeyCode::Backspace))
         Insert(u"\b"_managed);
+    if (!mSelected)
+        return;
     if (StringRef typed = Input::get_inputString(); typed != nullptr && typed->length > 0)
         Insert(typed);
+    if (!mSelected)
+        return;
     if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter))
         Submit();
+    if (!mSelected)
+        return;
     StringRef composing = Input::get_compositionString();
     if (composing == nullptr)
         composing = u""_managed;

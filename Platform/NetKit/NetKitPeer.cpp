@@ -50,6 +50,16 @@ uint64_t NetKitRandomGUID()
     std::uniform_int_distribution<uint64_t> draw(0, NetKitGUID::kUnassigned - 1);
     return draw(device);
 }
+// Whether two secrets are equal, in a time that depends on their lengths only: where they first
+// differ must not show in how long the refusal takes.
+bool SameSecret(const std::string& a, const std::string& b)
+{
+    unsigned difference = a.size() == b.size() ? 0u : 1u;
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i)
+        difference |= unsigned(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+    return difference == 0;
+}
 } // namespace
 
 enum class NetKitRemoteState
@@ -531,7 +541,7 @@ void NetKitPeer::HandleControl(ENetPeer* peer, const uint8_t* data, size_t lengt
         if (remote->state != NetKitRemoteState::AwaitingHello || !stream.Read(guid) || !stream.Read(remoteTime))
             return;
         const std::string password(reinterpret_cast<const char*>(data) + 17, length - 17);
-        if (password != m_IncomingPassword)
+        if (!SameSecret(password, m_IncomingPassword))
             return Refuse(peer, kNetKitInvalidPassword);
         uint32_t incoming = 0;
         for (const auto& other : m_Remotes)

@@ -1,6 +1,7 @@
 // The linker and the linked data's format.
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralKitLinkedData.h"
+#include "Platform/System/CRC32.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,7 +135,7 @@ std::vector<uint8_t> WriteLinkedData(const LinkedData& linked)
         AppendValue(bytes, c);
     AppendValue(bytes, uint16_t{1}), AppendValue(bytes, static_cast<uint16_t>(kLinkedHeaderSize));
     AppendValue(bytes, static_cast<uint32_t>(kLinkedHeaderSize + body.size()));
-    AppendValue(bytes, Crc32(body.data(), body.size()));
+    AppendValue(bytes, CRC32Of(body.data(), body.size()));
     AppendValue(bytes, static_cast<uint16_t>(linked.assemblies.size()));
     AppendValue(bytes, static_cast<uint16_t>(linked.shuffles.size()));
     AppendValue(bytes, static_cast<uint16_t>(linked.constants.size()));
@@ -164,7 +165,7 @@ bool ParseLinkedData(const void* data, size_t size, LinkedData& linked, std::str
         return error = "not linked data of this kit", false;
     if (total < kLinkedHeaderSize || (size != 0 && total != size))
         return error = "linked data size differs from its header", false;
-    if (Crc32(bytes + kLinkedHeaderSize, total - kLinkedHeaderSize) != checksum)
+    if (CRC32Of(bytes + kLinkedHeaderSize, total - kLinkedHeaderSize) != checksum)
         return error = "linked data checksum mismatch", false;
 
     LinkedReader reader{bytes + kLinkedHeaderSize, total - kLinkedHeaderSize};

@@ -1,6 +1,8 @@
 // The package format: reading, writing and the checks both share.
 #include "Platform/ProceduralKit/ProceduralKitPackage.h"
 
+#include "Platform/System/CRC32.h"
+
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -134,18 +136,6 @@ uint8_t NodeOpFromName(const std::string& name)
     return 0;
 }
 
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc)
-{
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-    {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 std::string ValidatePackage(const Package& package)
 {
     if (package.inputs.size() > 0xFFFF || package.nodes.size() > 0xFFFF || package.outputs.size() > 0xFFFF)
@@ -232,7 +222,7 @@ bool ParsePackage(const void* data, size_t size, Package& package, std::string& 
         return error = "package version " + std::to_string(version) + " unsupported", false;
     if (totalSize != size)
         return error = "package size " + std::to_string(totalSize) + " differs from the data's", false;
-    if (Crc32(bytes + kPackageHeaderSize, size - kPackageHeaderSize) != checksum)
+    if (CRC32Of(bytes + kPackageHeaderSize, size - kPackageHeaderSize) != checksum)
         return error = "package checksum mismatch", false;
 
     PackageReader reader(bytes + kPackageHeaderSize, size - kPackageHeaderSize);
@@ -334,7 +324,7 @@ std::vector<uint8_t> WritePackage(const Package& package)
         whole.Value(c);
     whole.Value(static_cast<uint16_t>(kPackageVersion)), whole.Value(static_cast<uint16_t>(kPackageHeaderSize));
     whole.Value(static_cast<uint32_t>(kPackageHeaderSize + bodyBytes.size()));
-    whole.Value(Crc32(bodyBytes.data(), bodyBytes.size()));
+    whole.Value(CRC32Of(bodyBytes.data(), bodyBytes.size()));
     whole.Value(static_cast<uint16_t>(package.inputs.size())), whole.Value(static_cast<uint16_t>(package.nodes.size()));
     whole.Value(static_cast<uint16_t>(package.outputs.size())), whole.Value(uint16_t{0});
     std::vector<uint8_t>& bytes = whole.Bytes();

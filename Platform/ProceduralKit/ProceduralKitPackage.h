@@ -117,9 +117,6 @@ struct Package
     std::vector<PackageOutput> outputs;
 };
 
-// CRC-32 (the polynomial 0xEDB88320, as zip files use) of the bytes.
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
-
 // Fills `package` from the bytes; false with the reason in `error` when they are no valid package.
 bool ParsePackage(const void* data, size_t size, Package& package, std::string& error);
 // The bytes of a package (which ParsePackage accepts when the package is valid).

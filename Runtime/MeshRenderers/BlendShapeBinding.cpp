@@ -1,9 +1,8 @@
 #include "Runtime/MeshRenderers/BlendShapeBinding.h"
 
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/MeshTexture/Mesh.h"
-
-#include <zlib.h>
 
 #include <cctype>
 #include <cstring>
@@ -26,11 +25,6 @@ SkinnedMeshRenderer* RendererOf(Object* target)
 }
 }
 
-uint32_t BlendShapeNameHash(const std::string& name)
-{
-    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(name.data()), uInt(name.size())));
-}
-
 float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bound) const
 {
     const SkinnedMeshRenderer* renderer = RendererOf(bound.targetObject);
@@ -49,7 +43,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bo
     constexpr size_t prefix = sizeof kAttributePrefix - 1;
     if (isPPtrCurve || attribute.compare(0, prefix, kAttributePrefix) != 0)
         return false;
-    out.attribute = BlendShapeNameHash(attribute.substr(prefix));
+    out.attribute = Animator::StringToHash(std::string_view(attribute).substr(prefix));
     return true;
 }
 

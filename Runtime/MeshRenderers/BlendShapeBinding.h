@@ -16,7 +16,8 @@ public:
     void SetFloatValue(const BoundCurve& bound, float value) const override;
     void SetPPtrValue(const BoundCurve&, int32_t) const override {}
     int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-    // The attribute's hash is the CRC-32 of the channel name after the prefix.
+    // The attribute's hash is the channel name's after the prefix, animation's one name hash
+    // (`Animator::StringToHash`), which a mesh stores for each channel.
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
     // The first channel of the renderer's mesh with the binding's hash; -1 when none.
     int BindValue(Object& target, const GenericBinding& binding, int32_t& index) const override;
@@ -24,9 +25,6 @@ public:
     std::string SerializedPropertyPathToCurveAttribute(Object* target, const char* propertyPath) const override;
     std::string CurveAttributeToSerializedPath(const BoundCurve& bound) const override;
 };
-
-// The CRC-32 (reflected, polynomial 0x04C11DB7) a mesh stores as a channel's name hash.
-uint32_t BlendShapeNameHash(const std::string& name);
 
 // Made and registered for class 137 once the renderer's class is registered; freed at its cleanup.
 void RegisterBlendShapeBinding();

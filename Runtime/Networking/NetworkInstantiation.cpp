@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,15 @@ void RPCRequestViewIDBatch(const NetKitRPCParameters& call)
         return;
     }
     NetworkViewIDAllocator& allocator = manager.GetViewIDAllocator();
+    // A batch whose IDs no message could carry is of no use to the player; refusing it bounds the
+    // table a player's requests make the server grow, and keeps every batch's IDs from wrapping
+    // onto another's.
+    const uint64_t batchSize = uint64_t(std::max(allocator.GetBatchSize(), 0));
+    if ((uint64_t(allocator.GetBatchOwners().size()) + 1) * batchSize > NetworkViewID::kAllocatedIDLimit)
+    {
+        NetworkError(nullptr, "Refused an RPC batch to player %d: its view IDs would not fit a message", playerID);
+        return;
+    }
     const uint32_t batch = allocator.AllocateBatch(playerID);
     NetKitBitStream payload;
     payload.Write(batch);
@@ -101,9 +111,22 @@ void RPCNetworkDestroy(const NetKitRPCParameters& call)
         NetworkError(nullptr, "Received Network.Destroy without its view ID");
         return;
     }
+    NetworkManager& receiver = GetNetworkManager();
+    // A client believes the server alone; the server believes a player only for views it allocated.
+    const bool trusted = receiver.IsServer()
+                             ? receiver.GetPlayerIDFromAddress(call.sender) != -1 &&
+                                   receiver.GetViewIDOwner(viewID) == receiver.GetPlayerIDFromAddress(call.sender)
+                             : call.sender == receiver.GetServerAddress();
+    if (!trusted)
+    {
+        NetworkError(nullptr,
+                     "Network.Destroy of view '%s' was received from %s, which does not own it. Call was ignored.",
+                     viewID.ToString().c_str(), call.sender.ToString().c_str());
+        return;
+    }
     NetworkLog(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
     int group = 0;
-    if (NetworkView* view = GetNetworkManager().ViewIDToNetworkView(viewID))
+    if (NetworkView* view = receiver.ViewIDToNetworkView(viewID))
     {
         group = view->GetGroup();
         DestroyObjectImmediate(view->GetGameObjectPtr());

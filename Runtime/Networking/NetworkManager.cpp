@@ -916,8 +916,10 @@ void NetworkManager::HandleRelayedMessage()
     const NetKitSystemAddress proxy = m_Packet->systemAddress;
     const uint32_t length = m_Packet->length;
     const uint8_t* data = m_Packet->data;
-    // The inner id: byte 7, or byte 16 behind a timestamp; a packet too short for it has none.
-    int inner = length > kRelayedMessageOffset ? data[kRelayedMessageOffset] : -1;
+    // The inner id: byte 7, or byte 16 behind a timestamp; a packet too short for it has none, and
+    // so has one stamped outside (the proxy never stamps its own), whose fixed offsets would read
+    // the time as the client's address.
+    int inner = length > kRelayedMessageOffset && data[0] == kNetMsgProxyRelayedFromClient ? data[kRelayedMessageOffset] : -1;
     if (inner == kNetKitTimestamp)
         inner = length > kRelayedMessageOffset + 9 ? data[kRelayedMessageOffset + 9] : -1;
     // A relayed message speaks for another player: it is believed only from the proxy whose relay
@@ -1368,6 +1370,12 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
 
 void NetworkManager::MsgRemoveRPCs()
 {
+    // Only the server keeps a buffer; a client answering one would send it back as its own request.
+    if (!IsServer())
+    {
+        LogUnhandled(kNetMsgRemoveRPCs);
+        return;
+    }
     m_Stream.SetData(m_Packet->data, m_Packet->length);
     m_Stream.IgnoreBits(8);
     int32_t playerID = 0;
@@ -1379,7 +1387,17 @@ void NetworkManager::MsgRemoveRPCs()
                      m_Packet->systemAddress.ToString().c_str());
         return;
     }
-    RemoveRPCs(playerID, viewID, groupMask);
+    // A player removes only the calls it buffered itself, never another player's or the server's.
+    const int senderID = GetPlayerIDFromAddress(m_Packet->systemAddress);
+    if (senderID == -1 || (playerID != -1 && playerID != senderID))
+    {
+        NetworkError(nullptr,
+                     "Remove RPCs command for player %d was received from %s, which is not that player. "
+                     "Command was ignored.",
+                     int(playerID), m_Packet->systemAddress.ToString().c_str());
+        return;
+    }
+    RemoveRPCs(senderID, viewID, groupMask);
 }
 
 void NetworkManager::SendRPC(NetworkView& view, const std::string& name, int mode, int targetPlayerID,

@@ -29,7 +29,7 @@ bool NetworkViewID::FitsCompactForm() const
 {
     if (m_Type == kSceneID)
         return m_ID < 16384 && m_LevelPrefix < 32768;
-    return m_ID < (1u << 29);
+    return m_ID < kAllocatedIDLimit;
 }
 
 bool NetworkViewID::Write(NetKitBitStream& stream) const

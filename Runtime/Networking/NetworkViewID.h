@@ -11,6 +11,8 @@ struct NetworkViewID
 {
     static constexpr uint32_t kAllocatedID = 0;
     static constexpr uint32_t kSceneID = 1;
+    // Allocated IDs the compact form carries are below this.
+    static constexpr uint32_t kAllocatedIDLimit = 1u << 29;
 
     uint32_t m_LevelPrefix = 0;
     uint32_t m_ID = 0;

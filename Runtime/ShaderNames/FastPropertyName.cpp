@@ -2,9 +2,8 @@
 
 #include "Runtime/ShaderNames/FastPropertyName.h"
 
+#include "Platform/System/CRC32.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -298,7 +297,6 @@ void FastPropertyName::Cleanup()
 
 uint32_t ComputePropertyNameHash(const char* name)
 {
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name)));
-    return static_cast<uint32_t>(crc) & 0x0FFFFFFFu;
+    return CRC32Of(name, std::strlen(name)) & 0x0FFFFFFFu;
 }
 }

@@ -3,6 +3,7 @@
 // ask for 4096 x 4096 outputs: the budget refuses what a fuzz run cannot afford), all pixels freed.
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Platform/ProceduralKit/ProceduralKitPackage.h"
+#include "Platform/System/CRC32.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +48,7 @@ inline std::vector<uint8_t> FuzzBytes(const uint8_t* data, size_t size)
     if ((data[0] & 1) && bytes.size() >= 24)
     {
         const uint32_t total = static_cast<uint32_t>(bytes.size());
-        const uint32_t crc = ProceduralKit::Crc32(bytes.data() + 24, bytes.size() - 24);
+        const uint32_t crc = CRC32Of(bytes.data() + 24, bytes.size() - 24);
         std::memcpy(bytes.data() + 8, &total, 4);
         std::memcpy(bytes.data() + 12, &crc, 4);
     }

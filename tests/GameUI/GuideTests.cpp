@@ -2412,6 +2412,12 @@ TEST_F(GuideStepsTest, ARunWhoseScreenClosedMidStepGivesBackWhatItLiftedAndOffer
          "step 3034 stopped at sub-step 6", 3031003},
         {"3035 without the hero bag's entry", 3035, 3, [] { gameui::UIHeroBag::instance = nullptr; }, "line 3032002",
          "step 3035 stopped at sub-step 3", 3032002},
+        {"3003 without the altar's recruit button", 3003, 3,
+         [] {
+             Ref<gameui::UIAltar> altar = gameui::UIAltar::instance;
+             altar->bt_advancedRecruit = nullptr;
+         },
+         "line 3003002", "step 3003 stopped at sub-step 3", 3003002},
         {"3003 without the altar", 3003, 4, [] { gameui::UIAltar::instance = nullptr; }, "line 3003002",
          "step 3003 stopped at sub-step 4", 3003002},
         {"3010 without the strengthen screen", 3010, 6, [] { gameui::UIIntesify::instance = nullptr; }, "line 3010003",

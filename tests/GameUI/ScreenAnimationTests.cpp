@@ -56,6 +56,45 @@ TEST_F(ScreenAnimationTest, TheTracersTakeASecondAnEdgeAndTurnTheCornerTogether)
     EXPECT_EQ(frame->obj2->get_transform()->get_localPosition().x, 0.0f) << "an inactive tracer stays";
 }
 
+// A frame shown for a long run: its corner count at the top of its range, or a negative one (a
+// serialized value), still sends each tracer round the rectangle's edges in turn, together.
+TEST_F(ScreenAnimationTest, TheTracersKeepTheirEdgesWhateverTheCornerCount)
+{
+    struct Case
+    {
+        int32_t dir;
+        int32_t edgeBefore; // tracer 0's edge; tracer 1 runs the next
+    };
+    for (const Case c : {Case{0x7FFFFFFF, 3}, Case{-1, 3}, Case{-4, 0}})
+    {
+        Ref<engine::GameObject> go = MakeObject("Frame");
+        go->SetActive(false);
+        Ref<UIMove> frame = Add<UIMove>(go);
+        frame->obj = MakeObject("Tracer1", go);
+        frame->obj2 = MakeObject("Tracer2", go);
+        frame->X = 10.0f;
+        frame->Y = 10.0f;
+        frame->Speed = 20.0f;
+        frame->Dir = UIMove::Direction(c.dir);
+        // Tracer 0 on its edge's end, about to turn the corner.
+        const engine::Vector3 ends[] = {{-10, 10, 0}, {10, 10, 0}, {10, -10, 0}, {-10, -10, 0}};
+        frame->obj->get_transform()->set_localPosition(ends[c.edgeBefore]);
+        go->SetActive(true);
+        Frame();
+        const int32_t after = (c.edgeBefore + 1) % 4;
+        EXPECT_EQ(int32_t(frame->Dir), after) << c.dir;
+        // Tracer 1, moved after the corner, runs the edge after tracer 0's new one.
+        const engine::Vector3 second = frame->obj2->get_transform()->get_localPosition();
+        switch ((after + 1) % 4)
+        {
+        case 0: EXPECT_FLOAT_EQ(second.x, -10.0f) << c.dir; break;
+        case 1: EXPECT_FLOAT_EQ(second.y, 10.0f) << c.dir; break;
+        case 2: EXPECT_FLOAT_EQ(second.x, 10.0f) << c.dir; break;
+        default: EXPECT_FLOAT_EQ(second.y, -10.0f) << c.dir; break;
+        }
+    }
+}
+
 TEST_F(ScreenAnimationTest, ABezierWithZeroHandlesIsTheStraightLine)
 {
     const engine::Vector3 zero{0.0f, 0.0f, 0.0f}, end{3.0f, 6.0f, 9.0f};

@@ -164,7 +164,7 @@ TEST_F(SkinnedMeshRendererTest, BoundsComeFromTheBonesInTheRootBonesSpace)
 TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsGrowToTheChannelsAndRefuseIndicesPastThem)
 {
     BlendShapeData& shapes = mesh->GetBlendShapeData();
-    shapes.channels = {{"smile", BlendShapeNameHash("smile"), 0, 0}, {"frown", BlendShapeNameHash("frown"), 0, 0}};
+    shapes.channels = {{"smile", Animator::StringToHash("smile"), 0, 0}, {"frown", Animator::StringToHash("frown"), 0, 0}};
     renderer->SetSharedMesh(mesh);
     EXPECT_EQ(renderer->GetBlendShapeCount(), 2);
     EXPECT_TRUE(renderer->GetBlendShapeWeights().empty());
@@ -189,12 +189,12 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHashAndDriveTheWeights
     IAnimationBinding* binding = FindIAnimationBinding(kBlendShapeBindingType);
     ASSERT_NE(binding, nullptr) << "registered with the renderer's class";
     EXPECT_EQ(GetIAnimationBindingClassID(kBlendShapeBindingType), SkinnedMeshRenderer::kClassID);
-    EXPECT_EQ(BlendShapeNameHash("123456789"), 0xCBF43926u) << "the standard CRC-32 check value";
+    EXPECT_EQ(Animator::StringToHash("123456789"), 0xCBF43926u) << "the standard CRC-32 check value";
 
     BlendShapeData& shapes = mesh->GetBlendShapeData();
     shapes.channels = {{"", 0, 0, 0},
-                       {"smile", BlendShapeNameHash("smile"), 0, 0},
-                       {"smile", BlendShapeNameHash("smile"), 0, 0}};
+                       {"smile", Animator::StringToHash("smile"), 0, 0},
+                       {"smile", Animator::StringToHash("smile"), 0, 0}};
     renderer->SetSharedMesh(mesh);
 
     GenericBinding generic;

@@ -102,6 +102,7 @@ TEST(NetKitPeer, HandshakeOutcomesAreTheKitsIds)
         {"no password", "", "", 4, kNetKitConnectionRequestAccepted},
         {"the right password", "open sesame", "open sesame", 4, kNetKitConnectionRequestAccepted},
         {"a wrong password", "open sesame", "open", 4, kNetKitInvalidPassword},
+        {"a password wrong in its last letter", "open sesame", "open sesamf", 4, kNetKitInvalidPassword},
         {"a password where none is set", "", "x", 4, kNetKitInvalidPassword},
         {"no password where one is set", "secret", "", 4, kNetKitInvalidPassword},
         {"no incoming connections allowed", "", "", 0, kNetKitNoFreeIncomingConnections},

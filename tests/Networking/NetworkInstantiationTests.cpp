@@ -6,6 +6,8 @@
 
 #include "Runtime/Networking/AssetGUID.h"
 
+#include <algorithm>
+
 namespace
 {
 using ovrintest::LogCapture;
@@ -241,6 +243,62 @@ TEST_F(NetworkInstantiationTest, RemoteDestructionRemovesTheViewsGameObject)
         "Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 80' could not be located."));
 }
 
+TEST_F(NetworkInstantiationTest, RemoteDestructionIsBelievedOnlyFromTheViewsOwnerOrTheServer)
+{
+    const NetKitSystemAddress owner = JoinPlayer();
+    const NetKitSystemAddress other = ovrintest::NetworkManagerTestAddress(8);
+    {
+        LogCapture quiet;
+        Feed(InitRequest(), other);
+    }
+    ASSERT_EQ(m_Manager->GetPlayerIDFromAddress(other), 2);
+    // The first ID of each player's first batch.
+    auto firstIDOf = [&](int player) {
+        const auto& owners = m_Manager->GetViewIDAllocator().GetBatchOwners();
+        const size_t batch = size_t(std::find(owners.begin(), owners.end(), player) - owners.begin());
+        EXPECT_LT(batch, owners.size()) << player;
+        return NetworkViewID::Allocated(uint32_t(batch * m_Manager->GetViewIDAllocator().GetBatchSize() + 1));
+    };
+    constexpr const char* kRefused = "which does not own it. Call was ignored.";
+    struct Case
+    {
+        const char* name;
+        NetworkViewID view;
+        NetKitSystemAddress from;
+        bool believed;
+    };
+    const Case cases[] = {
+        {"the owner's own view", firstIDOf(1), owner, true},
+        {"another player's view", firstIDOf(2), owner, false},
+        {"a scene view", NetworkViewID::Scene(3), owner, false},
+        {"a sender that is no player", firstIDOf(1), ovrintest::NetworkManagerTestAddress(9), false},
+    };
+    for (const Case& c : cases)
+    {
+        NetworkView& target = ovrintest::MakeNetworkView(m_Sweeper, "Target", c.view);
+        const int32_t targetObject = target.GetGameObjectPtr()->GetInstanceID();
+        NetKitBitStream payload;
+        c.view.Write(payload);
+        LogCapture log;
+        EXPECT_EQ(Call("__RPCNetworkDestroy", payload, c.from), nullptr) << c.name;
+        EXPECT_EQ(StillAlive<GameObject>(targetObject) == nullptr, c.believed) << c.name;
+        EXPECT_EQ(log.HasMessageContaining(kRefused), !c.believed) << c.name;
+        if (GameObject* left = StillAlive<GameObject>(targetObject))
+            DestroyObjectImmediate(left);
+    }
+
+    // A client believes its server alone.
+    m_Manager->Disconnect(0);
+    NetworkView& target = ovrintest::MakeNetworkView(m_Sweeper, "Target", NetworkViewID::Allocated(80));
+    const int32_t targetObject = target.GetGameObjectPtr()->GetInstanceID();
+    NetKitBitStream payload;
+    NetworkViewID::Allocated(80).Write(payload);
+    LogCapture log;
+    EXPECT_EQ(Call("__RPCNetworkDestroy", payload, ovrintest::NetworkManagerTestAddress(9)), nullptr);
+    EXPECT_NE(StillAlive<GameObject>(targetObject), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining(kRefused));
+}
+
 TEST_F(NetworkInstantiationTest, BatchesComeOnlyFromTheServerAndGoOnlyToPlayers)
 {
     {
@@ -262,6 +320,21 @@ TEST_F(NetworkInstantiationTest, BatchesComeOnlyFromTheServerAndGoOnlyToPlayers)
     EXPECT_EQ(Call("__RPCReceiveViewIDBatch", NetKitBitStream(), m_Manager->GetServerAddress()), nullptr);
     EXPECT_EQ(log.CountMessagesContaining("Failed receiving RPC batch index"), 2u);
     EXPECT_TRUE(m_Manager->GetViewIDAllocator().GetOwnBatches().empty());
+}
+
+// A player asking for batch after batch is refused once a batch's IDs would pass what a message can
+// carry: the server's table stops growing there and no batch's IDs wrap onto another's.
+TEST_F(NetworkInstantiationTest, BatchRequestsStopWhereTheirIDsWouldNoLongerFitAMessage)
+{
+    const NetKitSystemAddress player = JoinPlayer();
+    NetworkViewIDAllocator& allocator = m_Manager->GetViewIDAllocator();
+    // Batches of 2^27 IDs: four reach the compact form's limit of 2^29.
+    allocator.Initialize(1 << 27, 100, 0, 0);
+    LogCapture log;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Call("__RPCRequestViewIDBatch", NetKitBitStream(), player), nullptr);
+    EXPECT_EQ(allocator.GetBatchOwners(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(log.CountMessagesContaining("Refused an RPC batch to player 1: its view IDs would not fit a message"), 2u);
 }
 
 TEST_F(NetworkInstantiationTest, FreshSceneViewIDsFollowTheHighestAndInvalidOnesAreReplaced)

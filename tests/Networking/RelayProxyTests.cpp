@@ -84,6 +84,10 @@ TEST_F(NetworkManagerTest, RelayedMessagesCountOnlyFromTheRelayProxyAndWhole)
         {{kNetMsgProxyRelayedFromClient, 1, 2, 3}, proxy, "Unhandled relayed message -1 from 10.0.0.5:10746"},
         {Relayed(client, {kNetKitTimestamp, 1, 2}), proxy,
          "Unhandled relayed message -1 from 10.0.0.5:10746"},
+        // Stamped outside the relay header: its bytes 1 to 6 are the time, not a client's address.
+        {{kNetKitTimestamp, 0, 0, 0, 0, 0, 0, kNetKitDisconnectionNotification, 0, kNetMsgProxyRelayedFromClient, 0, 0, 0, 0, 0, 0,
+          kNetKitDisconnectionNotification},
+         proxy, "Unhandled relayed message -1 from 10.0.0.5:10746"},
         {Relayed(client, {kNetMsgRemoveRPCs, 0, 0, 0, 0}), proxy,
          "Unhandled relayed message 130 from 10.0.0.5:10746"},
         {Relayed(client, timestamped), proxy,
@@ -99,6 +103,7 @@ TEST_F(NetworkManagerTest, RelayedMessagesCountOnlyFromTheRelayProxyAndWhole)
         EXPECT_TRUE(log.HasMessageContaining(c.logged)) << c.logged;
     }
     EXPECT_TRUE(log.HasMessageContaining("State update from client 10.0.0.8:4000, through proxy"));
+    EXPECT_FALSE(log.HasMessageContaining("A proxied client has disconnected")) << "no time read as a client";
     EXPECT_EQ(m_Manager->GetConnectionCount(), 1);
 
     Feed(Relayed(client, {kNetKitDisconnectionNotification}), proxy);

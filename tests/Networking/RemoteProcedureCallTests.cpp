@@ -139,21 +139,62 @@ TEST_F(RemoteProcedureCallTest, RemovingBufferedCallsByPlayerViewAndGroup)
         AddEntries();
         m_Manager->RemoveRPCs(c.player, c.view, c.mask);
         EXPECT_EQ(BufferNames(), c.left) << c.name;
+    }
+}
 
-        // The same request as message 130, honoured from any sender.
+TEST_F(RemoteProcedureCallTest, ARemoveRequestFromAPlayerReachesOnlyTheCallsItBuffered)
+{
+    const NetKitSystemAddress player1 = NetworkManagerTestAddress(7);
+    constexpr const char* kRefused = "Command was ignored.";
+    struct Case
+    {
+        const char* name;
+        NetKitSystemAddress from;
+        int player;
+        NetworkViewID view;
+        std::vector<std::string> left;
+        bool refused;
+    };
+    const Case cases[] = {
+        // "A", "Instantiate" and "C" are player 1's, "B" player 2's; "C" is of group 33.
+        {"everything of any player: its own", player1, -1, NetworkViewID(), {"B", "C"}, false},
+        {"its own by ID", player1, 1, NetworkViewID(), {"B", "C"}, false},
+        {"by view: only its own call of the view", player1, -1, NetworkViewID::Allocated(60), {"B", "Instantiate", "C"}, false},
+        {"another player's", player1, 2, NetworkViewID(), {"A", "B", "Instantiate", "C"}, true},
+        {"the server's", player1, 0, NetworkViewID(), {"A", "B", "Instantiate", "C"}, true},
+        {"a sender that is no player", NetworkManagerTestAddress(9), -1, NetworkViewID(), {"A", "B", "Instantiate", "C"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        // A fresh server each time: its start empties the buffer.
         StartServer();
+        {
+            ovrintest::LogCapture quiet;
+            Feed(InitRequest(), player1);
+        }
+        ASSERT_EQ(m_Manager->GetPlayerIDFromAddress(player1), 1);
         AddEntries();
         NetKitBitStream message;
         message.Write(uint8_t(kNetMsgRemoveRPCs));
         message.Write(int32_t(c.player));
         ASSERT_TRUE(c.view.Write(message));
-        message.Write(c.mask);
-        Feed(message, NetworkManagerTestAddress(9));
-        EXPECT_EQ(BufferNames(), c.left) << c.name << " (130)";
+        message.Write(~0u);
+        ovrintest::LogCapture log;
+        Feed(message, c.from);
+        EXPECT_EQ(BufferNames(), c.left) << c.name;
+        EXPECT_EQ(log.HasMessageContaining(kRefused), c.refused) << c.name;
     }
+    {
+        ovrintest::LogCapture log;
+        Feed({kNetMsgRemoveRPCs, 0, 0}, player1);
+        EXPECT_TRUE(log.HasMessageContaining("Malformed remove RPCs command from 10.0.0.7:4000"));
+    }
+    // Not a server: there is no buffer, and the request is not sent on as this peer's own.
+    m_Manager->Disconnect(0);
     ovrintest::LogCapture log;
-    Feed({kNetMsgRemoveRPCs, 0, 0}, NetworkManagerTestAddress(9));
-    EXPECT_TRUE(log.HasMessageContaining("Malformed remove RPCs command from 10.0.0.9:4000"));
+    Feed({kNetMsgRemoveRPCs, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, player1);
+    EXPECT_TRUE(log.HasMessageContaining("Unhandled message 130 from 10.0.0.7:4000"));
+    EXPECT_FALSE(log.HasMessageContaining("remove RPCs")) << log.ConsoleText();
 }
 
 TEST_F(RemoteProcedureCallTest, ForwardedCallsKeepTheirTimeAndBufferedOnesReachLateJoiners)

@@ -306,6 +306,26 @@ TEST_F(Physics2DTest, CircleRadiusFollowsTheLargerScaleWithinItsBounds)
     EXPECT_EQ(log.CountMessagesContaining("radius must be a number"), 1u);
 }
 
+TEST_F(Physics2DTest, ACircleUnderAScaleThatIsNotFiniteGivesBox2DNoShapeThatIsNotFinite)
+{
+    const Vector3f scales[] = {{kNaN, 1, 1}, {1, kNaN, 1}, {kInfinity, 1, 1}, {1, -kInfinity, 1}, {kNaN, kInfinity, 1}};
+    for (const Vector3f& scale : scales)
+    {
+        GameObject& gameObject = Make("circle");
+        gameObject.QueryComponent<Transform>()->SetLocalScale(scale);
+        CircleCollider2D& circle = AddTo<CircleCollider2D>(gameObject);
+        // Every one of these scales reads back with a component that is not a number, on either axis.
+        EXPECT_EQ(circle.GetWorldRadius(), 0.0001f) << scale.x << " " << scale.y;
+        for (const b2Fixture* fixture : circle.GetFixtures())
+        {
+            const auto* shape = static_cast<const b2CircleShape*>(fixture->GetShape());
+            EXPECT_TRUE(std::isfinite(shape->m_radius) && std::isfinite(shape->m_p.x) && std::isfinite(shape->m_p.y))
+                << scale.x << " " << scale.y;
+        }
+    }
+    Step();
+}
+
 TEST_F(Physics2DTest, EdgeWeldsNearPointsAndIsTwoSided)
 {
     EdgeCollider2D& edge = AddTo<EdgeCollider2D>(Make("edge"));

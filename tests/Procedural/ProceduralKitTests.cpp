@@ -467,9 +467,25 @@ TEST(ProceduralKitPackage, WrittenPackagesReadBackAsDescribed)
     EXPECT_EQ(WritePackage(read), bytes);
 }
 
+// The stored checksum's definition, bit by bit: CRC-32 of the polynomial 0xEDB88320, as zip files use.
+uint32_t ReferenceCRC32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
 TEST(ProceduralKitPackage, DamagedPackagesAreRefusedWithTheReason)
 {
     const std::vector<uint8_t> good = ProceduralPackage::PackageFromDescription(kBrickDescription);
+    uint32_t stored = 0;
+    std::memcpy(&stored, good.data() + 12, 4);
+    EXPECT_EQ(stored, ReferenceCRC32(good.data() + kPackageHeaderSize, good.size() - kPackageHeaderSize));
     auto patched = [&](size_t offset, uint8_t value) {
         std::vector<uint8_t> bytes = good;
         bytes[offset] = value;
@@ -478,7 +494,7 @@ TEST(ProceduralKitPackage, DamagedPackagesAreRefusedWithTheReason)
     auto resealed = [&](std::vector<uint8_t> bytes) { // a body change with a valid checksum again
         const uint32_t size = static_cast<uint32_t>(bytes.size());
         std::memcpy(bytes.data() + 8, &size, 4);
-        const uint32_t crc = Crc32(bytes.data() + kPackageHeaderSize, bytes.size() - kPackageHeaderSize);
+        const uint32_t crc = ReferenceCRC32(bytes.data() + kPackageHeaderSize, bytes.size() - kPackageHeaderSize);
         std::memcpy(bytes.data() + 12, &crc, 4);
         return bytes;
     };

@@ -247,5 +247,73 @@ TEST_F(FrameInputTest, TextTypedOnTheKeyboardStaysWhenATapElsewhereTakesTheSelec
     input->Update();
     EXPECT_EQ(tavrec::vm::String::ToUtf8(input->get_value()), "Bish") << "kept once deselected";
 }
+
+// The platform has one on-screen keyboard, whose text every keyboard object reads. A field selected
+// while another types on it takes it over: the other lets go with what it had typed, reads nothing
+// more, submits nothing and, switched off later, does not close the new field's keyboard.
+TEST_F(FrameInputTest, TwoFieldsTakeTheOneKeyboardInTurnAndEachKeepsItsOwnText)
+{
+    s_Platform = 8;
+    Ref<WindowScript> screen = Add<WindowScript>(MakeObject("Screen"));
+    Ref<uikit::UIInput> first = Add<uikit::UIInput>(MakeObject("input_first"));
+    Ref<uikit::UIInput> second = Add<uikit::UIInput>(MakeObject("input_second"));
+    first->set_value(Text("Ann"));
+    second->set_value(Text("Bo"));
+    for (const Ref<uikit::UIInput>& input : {first, second})
+        uikit::EventDelegate::Add(input->onSubmit, uikit::EventDelegate::Callback::New<&WindowScript::OnInput>(screen));
+    first->set_isSelected(true);
+    s_KeyboardText = tavrec::vm::String::New("Anna");
+    second->set_isSelected(true);
+    EXPECT_FALSE(first->get_isSelected());
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(first->get_value()), "Anna") << "what it had typed";
+    EXPECT_EQ(s_Keyboard.opened, 2);
+    EXPECT_TRUE(s_Keyboard.active);
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(s_KeyboardText.Get()), "Bo") << "opened with the new field's value";
+
+    s_KeyboardText = tavrec::vm::String::New("Bob");
+    first->Update();
+    second->Update();
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(first->get_value()), "Anna");
+    EXPECT_EQ(tavrec::vm::String::ToUtf8(second->get_value()), "Bob");
+    first->get_gameObject()->SetActive(false);
+    EXPECT_TRUE(s_Keyboard.active) << "the first field's switch-off leaves the second's keyboard open";
+    s_Keyboard.done = true;
+    first->Update();
+    second->Update();
+    EXPECT_EQ(TakeLines("Screen "), (std::vector<std::string>{"Screen onInput Bob"}));
+    EXPECT_FALSE(s_Keyboard.active);
+}
+
+// A change handler that destroys its field, on the device and on the desktop: the frame's remaining
+// steps (the submit the keyboard or the return key asked for, the selection given back) are not run
+// for the destroyed field, and nothing throws.
+TEST_F(FrameInputTest, AFieldDestroyedByItsChangeHandlerRunsNoFurtherStep)
+{
+    for (const int32_t platform : {8, 13})
+    {
+        s_Platform = platform;
+        s_Keyboard = Keyboard{};
+        Ref<WindowScript> screen = Add<WindowScript>(MakeObject("Screen"));
+        Ref<engine::GameObject> field = MakeTarget("input_name", 0, 0, 200, 40, 1);
+        Ref<uikit::UIInput> input = Add<uikit::UIInput>(field);
+        screen->window = field;
+        uikit::EventDelegate::Add(input->onChange, uikit::EventDelegate::Callback::New<&WindowScript::OnInput>(screen));
+        uikit::EventDelegate::Add(input->onChange, uikit::EventDelegate::Callback::New<&WindowScript::Close>(screen));
+        uikit::EventDelegate::Add(input->onSubmit, uikit::EventDelegate::Callback::New<&WindowScript::OnButton>(screen));
+        Tap(0, 0);
+        TakeLines();
+        // Typed and returned in one frame.
+        s_KeyboardText = tavrec::vm::String::New("Bish");
+        s_Keyboard.done = true;
+        s_Typed = tavrec::vm::String::New("Bish");
+        s_Frame.keyDown = 13;
+        input->Update();
+        EXPECT_FALSE(engine::Object::op_Implicit(field)) << platform;
+        EXPECT_EQ(TakeLines("Screen "), (std::vector<std::string>{"Screen onInput Bish", "Screen Close"})) << platform;
+        EXPECT_FALSE(s_Keyboard.active) << platform;
+        s_Typed = tavrec::vm::String::New("");
+        s_Frame = FrameInput{};
+    }
+}
 }
 }

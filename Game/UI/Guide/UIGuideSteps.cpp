@@ -1534,15 +1534,19 @@ void UIGuide::ContinueRun(uint32_t id, int32_t part)
     Ref<Callback> onDungeon = Callback::New<&UIGuide::OnDungeon>(this);
     if (id == 3002 || id == 3003)
     {
-        // The altar's recruit button, a frame after the dialogue was hidden.
+        // The altar's recruit button, a frame after the dialogue was hidden. Without it the run
+        // stops before anything else goes onto the layer: the hero card lifted after a stop
+        // would stay above the screens with nothing to bring it back.
         Ref<UIAltar> altar = Live<UIAltar>();
-        if (altar.Get() == nullptr)
+        Ref<uikit::UIButton> recruit = altar.Get() == nullptr ? nullptr
+                                       : id == 3002         ? altar->bt_commonRecruit
+                                                            : altar->bt_advancedRecruit;
+        if (!Object::op_Implicit(recruit))
         {
             StopRun(id, 3);
             return;
         }
-        SetButtonPanel(id == 3002 ? altar->bt_commonRecruit : altar->bt_advancedRecruit,
-                       id == 3002 ? Callback::New<&UIGuide::OnSilverBox>(this) : Callback::New<&UIGuide::OnGoldBox>(this));
+        SetButtonPanel(recruit, id == 3002 ? Callback::New<&UIGuide::OnSilverBox>(this) : Callback::New<&UIGuide::OnGoldBox>(this));
         if (Ref<UIHeroCardBase> card = altar->heroCard; Object::op_Implicit(card))
         {
             Ref<Transform> parent = oldparent2;

@@ -73,7 +73,7 @@ void UIMove::Restart()
         Vector3 p = at->get_localPosition();
         // The start of each edge, clockwise: the left edge's bottom, the top's left, the right's
         // top, the bottom's right.
-        switch ((int32_t(Dir) + n) % 4)
+        switch ((uint32_t(Dir) + uint32_t(n)) & 3u)
         {
         case 0: p.x = -X, p.y = -Y; break;
         case 1: p.x = -X, p.y = Y; break;
@@ -88,9 +88,11 @@ Vector3 UIMove::move(Direction dir, int32_t n, Ref<ovrinengine::Transform> pos)
 {
     Vector3 p = pos->get_localPosition();
     const float dt = ovrinengine::Time::get_deltaTime();
-    // Passing a corner moves every tracer on to its next edge.
-    const Direction next = Direction(int32_t(Dir) + 1);
-    switch ((int32_t(dir) + n) % 4)
+    // Passing a corner moves every tracer on to its next edge. The count runs mod 4 in unsigned
+    // arithmetic, which keeps every edge where it was: a count that only grew would overflow after
+    // 2^31 corners, and a negative one would fall outside the four edges.
+    const Direction next = Direction((uint32_t(Dir) + 1u) & 3u);
+    switch ((uint32_t(dir) + uint32_t(n)) & 3u)
     {
     case 0:
         p.x = -X;

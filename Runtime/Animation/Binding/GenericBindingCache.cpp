@@ -1,7 +1,7 @@
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 
+#include "Platform/System/CRC32.h"
 #include "Runtime/Animation/Animator.h"
-#include "Runtime/AssetFiles/WebStream/Checksums.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -181,7 +181,7 @@ MonoScript* FindScriptAsset(int32_t instanceID)
 
 uint32_t PropertyPathHash(std::string_view dottedPath)
 {
-    return CRC32Finalize(CRC32Update(CRC32InitialValue(), dottedPath.data(), dottedPath.size()));
+    return CRC32Of(dottedPath.data(), dottedPath.size());
 }
 
 const std::vector<PropertyEntry>* FindClassPropertyTable(Object& object)

@@ -85,7 +85,10 @@ void CircleCollider2D::SetCenter(const Vector2f& center)
 float CircleCollider2D::GetWorldRadius() const
 {
     const Vector3f scale = GetLossyScale();
-    return ClampedRadius(m_Radius * std::max(std::fabs(scale.x), std::fabs(scale.y)));
+    // std::max drops a NaN second argument: a scale that is not a number on either axis makes the
+    // radius one, which the clamp turns into the smallest.
+    const float larger = std::isnan(scale.y) ? scale.y : std::max(std::fabs(scale.x), std::fabs(scale.y));
+    return ClampedRadius(m_Radius * larger);
 }
 
 void CircleCollider2D::CreateShapes(Rigidbody2D* excluded)
