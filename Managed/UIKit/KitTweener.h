@@ -107,17 +107,24 @@ template <class Tween> bool IsOfTweenerClass(Tween& tween)
     return tavrec::vm::ObjectOf(&tween)->klass == tavrec::vm::ClassOf<Tween>();
 }
 
+// The tweener's pace this frame. deltaTimeOf(ignoreTimeScale) is the frame's step of the clock the
+// tweener runs by.
+template <class DeltaTimeOf>
+[[gnu::always_inline]] inline TweenerPace PaceOf(const UITweener& tween, const DeltaTimeOf& deltaTimeOf)
+{
+    // The arithmetic of UITweener's update, so that both reach the same values.
+    return TweenerPace{tween.duration, tween.mDirection, tween.method, tween.ignoreTimeScale,
+                       TweenerPerSecond(tween.duration) * tween.mDirection * deltaTimeOf(tween.ignoreTimeScale)};
+}
+
 // The pace of a tweener whose frame may only move it on: its delay done, a duration, an object of
 // the class itself. Nothing for any other (a wait, an end with its finish, a subclass object).
-// deltaTimeOf(ignoreTimeScale) is the frame's step of the clock the tweener runs by.
 template <class Tween, class DeltaTimeOf>
 [[gnu::always_inline]] inline std::optional<TweenerPace> MovingPaceOf(Tween& tween, const DeltaTimeOf& deltaTimeOf)
 {
     if (!(tween.mDelayDone && tween.duration > 0.0f && IsOfTweenerClass(tween)))
         return std::nullopt;
-    // The arithmetic of UITweener's update, so that both reach the same values.
-    return TweenerPace{tween.duration, tween.mDirection, tween.method, tween.ignoreTimeScale,
-                       TweenerPerSecond(tween.duration) * tween.mDirection * deltaTimeOf(tween.ignoreTimeScale)};
+    return PaceOf(tween, deltaTimeOf);
 }
 
 // Whether 0 < factor < 1, in one compare of its bits: read as unsigned numbers, the floats strictly
@@ -154,9 +161,10 @@ template <class Tween, class DeltaTimeOf>
 
 // The update pass's runs of adjacent tweeners of one class: the pass's call a member and the
 // clock read by each were a sixth of a moving tweener's frame. The clocks are read once a run,
-// and again after a frame that may have run a script. The members that follow a moving one and
-// run alike (one screen's tweeners set up together) go on at its pace and curve, told alike by
-// compares in place of the division and the method's dispatch. Every member of the kits' runs is a
+// and again after a frame that may have run a script. The members that follow a moving one with
+// its method go on in a loop of that method's curve, without its dispatch, and at the pace before
+// them while theirs is the same (one screen's tweeners set up together), told by compares in place
+// of the division. Every member of the kits' runs is a
 // script behaviour called by its update's direct entry: what a frame throws goes to the handler
 // those entries hold, as the pass would send it, also when the frame's script took the member off
 // the list before it threw; the run goes on with the next member, and a frame that threw is not
@@ -187,7 +195,7 @@ struct TweenerRuns
             }
             if (pace) [[likely]]
             {
-                target = MoveAlike(run, *pace);
+                target = MoveAlike(run, *pace, deltaTimeOf);
                 continue;
             }
             StepThrough(tween);
@@ -198,33 +206,42 @@ struct TweenerRuns
         return run.NextIndex();
     }
 
-    // The members that follow, while each runs at the pace and moves on: the first that does not
-    // (null at the run's end), for the frame of its own.
-    [[gnu::always_inline]] static void* MoveAlike(BehaviourUpdateRun& run, const TweenerPace& pace)
+    // The members that follow, while each moves on by the pace's method, at the pace when it fits
+    // (else at its own, kept for the next): the first that does not (null at the run's end), for the
+    // frame of its own.
+    template <class DeltaTimeOf>
+    [[gnu::always_inline]] static void* MoveAlike(BehaviourUpdateRun& run, TweenerPace pace, const DeltaTimeOf& deltaTimeOf)
     {
         using Method = UITweener::Method;
         switch (pace.method)
         {
-        case Method::Linear: return MoveAlikeBy<Method::Linear>(run, pace);
-        case Method::EaseIn: return MoveAlikeBy<Method::EaseIn>(run, pace);
-        case Method::EaseOut: return MoveAlikeBy<Method::EaseOut>(run, pace);
-        case Method::EaseInOut: return MoveAlikeBy<Method::EaseInOut>(run, pace);
-        case Method::BounceIn: return MoveAlikeBy<Method::BounceIn>(run, pace);
-        case Method::BounceOut: return MoveAlikeBy<Method::BounceOut>(run, pace);
+        case Method::Linear: return MoveAlikeBy<Method::Linear>(run, pace, deltaTimeOf);
+        case Method::EaseIn: return MoveAlikeBy<Method::EaseIn>(run, pace, deltaTimeOf);
+        case Method::EaseOut: return MoveAlikeBy<Method::EaseOut>(run, pace, deltaTimeOf);
+        case Method::EaseInOut: return MoveAlikeBy<Method::EaseInOut>(run, pace, deltaTimeOf);
+        case Method::BounceIn: return MoveAlikeBy<Method::BounceIn>(run, pace, deltaTimeOf);
+        case Method::BounceOut: return MoveAlikeBy<Method::BounceOut>(run, pace, deltaTimeOf);
         }
         // A number outside the enumeration: each member its own frame.
         return run.Next();
     }
-    template <UITweener::Method method>
-    [[gnu::always_inline]] static void* MoveAlikeBy(BehaviourUpdateRun& run, const TweenerPace& pace)
+    template <UITweener::Method method, class DeltaTimeOf>
+    [[gnu::always_inline]] static void* MoveAlikeBy(BehaviourUpdateRun& run, TweenerPace& pace, const DeltaTimeOf& deltaTimeOf)
     {
         while (void* const target = run.Next())
         {
             Tween* const tween = static_cast<Tween*>(target);
             try
             {
-                if (!(tween->mDelayDone && tween->method == method && pace.Fits(*tween) && IsOfTweenerClass(*tween) &&
-                      MoveTweenerBy(*tween, pace.step, [](float factor) { return TweenerEaseWithin(method, factor); })))
+                if (!(tween->mDelayDone && tween->method == method && IsOfTweenerClass(*tween)))
+                    return target;
+                if (!pace.Fits(*tween)) [[unlikely]]
+                {
+                    if (!(tween->duration > 0.0f))
+                        return target;
+                    pace = PaceOf(*tween, deltaTimeOf);
+                }
+                if (!MoveTweenerBy(*tween, pace.step, [](float factor) { return TweenerEaseWithin(method, factor); }))
                     return target;
             }
             catch (...)

@@ -220,6 +220,7 @@ void RetuningWidget::MarkAsChangedBody()
         switch (act)
         {
         case u'u': tweener->duration = 0.5f; break;
+        case u'0': tweener->duration = 0.0f; break;
         case u'm': tweener->method = uikit::UITweener::Method::EaseIn; break;
         case u's': tweener->ignoreTimeScale = true; break;
         case u'r': tweener->PlayReverse(); break;

@@ -629,6 +629,7 @@ TEST_F(TweenerTest, AMemberThatStopsRunningAlikeWithinAPassMovesAsItsOwnUpdateWo
     const Row rows[] = {
         {'.', "nothing done", 3 * kGameStep},
         {'u', "its duration halved", 2 * kGameStep + 2 * kGameStep},
+        {'0', "its duration taken to none: at its end", 1.0f},
         {'m', "its method changed", 1.0f - std::cos(3 * kGameStep * 3.14159265f * 0.5f)},
         {'s', "moved onto unscaled time", 2 * kGameStep + 0.125f},
         {'r', "played in reverse", 2 * kGameStep - kGameStep},
