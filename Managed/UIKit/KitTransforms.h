@@ -16,16 +16,15 @@ namespace uikit
 {
 // Null for none or a destroyed one. A managed transform is bound only to an engine transform (or a
 // rect transform): the bound object is taken without testing its class, a second cache line of
-// every widget's transform in a pass over all of them.
+// every widget's transform in a pass over all of them. A wrapper is bound and given its instance ID
+// together, and its pointer is cleared when the object goes, so a bound one needs no test of the ID.
 inline ::Transform* EngineTransformOf(tavrec::vm::Ref<ovrinengine::Transform> transform)
 {
     ScriptingObject* wrapper = ToScriptingObject(transform.Get());
-    const int32_t instanceID = ScriptingObjectGetInstanceID(wrapper);
-    if (instanceID == 0)
-        return nullptr;
     if (::Object* bound = ScriptingObjectGetNativePointer(wrapper)) [[likely]]
         return static_cast<::Transform*>(bound);
-    return ScriptingWrapperToByInstanceID<::Transform>(instanceID);
+    const int32_t instanceID = ScriptingObjectGetInstanceID(wrapper);
+    return instanceID != 0 ? ScriptingWrapperToByInstanceID<::Transform>(instanceID) : nullptr;
 }
 
 // The engine transform of a component's game object, asked on the engine's objects: the managed

@@ -210,4 +210,24 @@ void ThrowingWidget::MarkAsChangedBody()
     }
     tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("a widget's change threw"));
 }
+
+void RetuningWidget::MarkAsChangedBody()
+{
+    if (armed)
+    {
+        armed = false;
+        Record(this, u"MarkAsChanged");
+        switch (act)
+        {
+        case u'u': tweener->duration = 0.5f; break;
+        case u'0': tweener->duration = 0.0f; break;
+        case u'm': tweener->method = uikit::UITweener::Method::EaseIn; break;
+        case u's': tweener->ignoreTimeScale = true; break;
+        case u'r': tweener->PlayReverse(); break;
+        case u'z': tweener->ResetToBeginning(); break;
+        default: break;
+        }
+    }
+    UIWidget::MarkAsChangedBody();
+}
 }

@@ -57,6 +57,35 @@ protected:
     {
         return uikit::EventDelegate::Callback::New<Method>(script);
     }
+    // An alpha tweener from 0 to 1 on a new object under parent for each name, joined in that order.
+    template <size_t count>
+    void MakeFaders(const char* const (&names)[count], engine::GameObject* parent, Ref<uikit::TweenAlpha> (&tweens)[count])
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            tweens[i] = Add<uikit::TweenAlpha>(MakeObject(names[i], parent));
+            tweens[i]->from = 0.0f;
+            tweens[i]->to = 1.0f;
+        }
+    }
+    // Each row played through the class's run step, then with the step taken back: the frames'
+    // traces must be equal and hold the line. The step is set again after.
+    template <class Tween, class Row, size_t count, class Play>
+    static void ExpectTheStepToPlayEachRowAsWithout(const Row (&rows)[count], const char* line, const Play& play)
+    {
+        const TavrecMethod* update = tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<Tween>(), "Update", 0);
+        ASSERT_NE(update, nullptr);
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(row.name);
+            uikit::SetRunStepOf(update, &uikit::TweenerRuns<Tween>::Update);
+            const std::string throughTheStep = play(row);
+            uikit::SetRunStepOf(update, nullptr);
+            EXPECT_EQ(throughTheStep, play(row));
+            EXPECT_NE(throughTheStep.find(line), std::string::npos);
+        }
+        uikit::SetRunStepOf(update, &uikit::TweenerRuns<Tween>::Update);
+    }
 };
 
 // Each row: the tweener's settings, what is done before each frame ('.' nothing, 'r' play in
@@ -473,10 +502,7 @@ TEST_F(TweenerTest, ARunOfTweenersMovesEachAsItsOwnUpdateWouldWhileAFinishListAc
         {"sent elsewhere", 't', 1.0f, {0.0f, 50.0f, 0.0f}, true},
         {"on half time beside one on unscaled time", '.', 0.5f, {12.5f, 0.0f, 0.0f}, true},
     };
-    const TavrecMethod* update = tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<TweenPosition>(), "Update", 0);
-    ASSERT_NE(update, nullptr);
-    const auto play = [&](const Row& row, bool throughTheStep) {
-        uikit::SetRunStepOf(update, throughTheStep ? &uikit::TweenerRuns<TweenPosition>::Update : nullptr);
+    const auto play = [&](const Row& row) {
         GetTimeManager().SetTimeScale(row.timeScale);
         // Joined in this order, they lie next to each other in the update pass: one run.
         Ref<TweenPosition> first = MakeMover("First"), unscaled = MakeMover("Unscaled"), target = MakeMover("Target"),
@@ -521,14 +547,7 @@ TEST_F(TweenerTest, ARunOfTweenersMovesEachAsItsOwnUpdateWouldWhileAFinishListAc
         GetTimeManager().SetTimeScale(1.0f);
         return trace.str();
     };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        const std::string throughTheStep = play(row, true);
-        EXPECT_EQ(throughTheStep, play(row, false));
-        EXPECT_NE(throughTheStep.find("Screen ActOnTarget"), std::string::npos);
-    }
-    uikit::SetRunStepOf(update, &uikit::TweenerRuns<TweenPosition>::Update);
+    ExpectTheStepToPlayEachRowAsWithout<TweenPosition>(rows, "Screen ActOnTarget", play);
 }
 
 // A tweener's setter reaches a script (its widget's change) that switches the tweener off, destroys
@@ -546,21 +565,13 @@ TEST_F(TweenerTest, ASetterWhoseScriptEndsATweenerAndThrowsIsLoggedAndTheRunGoes
                         {'d', "its tweener switched off"},
                         {'x', "its own object destroyed"},
                         {'o', "the next tweener's object destroyed"}};
-    const TavrecMethod* update = tavrec::vm::Class::GetMethodFromName(tavrec::vm::ClassOf<uikit::TweenAlpha>(), "Update", 0);
-    ASSERT_NE(update, nullptr);
     constexpr int kThrowingFrame = 2;
-    const auto play = [&](const Row& row, bool throughTheStep) {
-        uikit::SetRunStepOf(update, throughTheStep ? &uikit::TweenerRuns<uikit::TweenAlpha>::Update : nullptr);
+    const auto play = [&](const Row& row) {
         ovrintest::LogCapture log;
         Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
         const char* const names[] = {"First", "Thrower", "Next", "Last"};
         Ref<uikit::TweenAlpha> tweens[std::size(names)];
-        for (size_t i = 0; i < std::size(names); ++i)
-        {
-            tweens[i] = Add<uikit::TweenAlpha>(MakeObject(names[i], panel->get_gameObject()));
-            tweens[i]->from = 0.0f;
-            tweens[i]->to = 1.0f;
-        }
+        MakeFaders(names, panel->get_gameObject(), tweens);
         // Added after the tweeners, which then lie next to each other in the update pass.
         Ref<ThrowingWidget> widgets[std::size(names)];
         for (size_t i = 0; i < std::size(names); ++i)
@@ -596,14 +607,69 @@ TEST_F(TweenerTest, ASetterWhoseScriptEndsATweenerAndThrowsIsLoggedAndTheRunGoes
         engine::Object::DestroyImmediate(panel->get_gameObject());
         return trace.str();
     };
-    for (const Row& row : rows)
+    ExpectTheStepToPlayEachRowAsWithout<uikit::TweenAlpha>(rows, "Thrower MarkAsChanged", play);
+}
+
+// A run's members that do not run alike, and a setter's script that changes the next member within
+// the pass (its duration, method, clock or direction, or resets it): each moves as its own update
+// would. Each row runs with the step and with it taken back.
+TEST_F(TweenerTest, AMemberThatStopsRunningAlikeWithinAPassMovesAsItsOwnUpdateWould)
+{
+    // At time scale 0.5 a frame is 1/16 s of the game's clock and 1/8 s of the real one; each
+    // tweener takes 1 s but the last, which takes 2.
+    constexpr int kActingFrame = 2;
+    constexpr float kGameStep = 0.0625f;
+    struct Row
     {
-        SCOPED_TRACE(row.name);
-        const std::string throughTheStep = play(row, true);
-        EXPECT_EQ(throughTheStep, play(row, false));
-        EXPECT_NE(throughTheStep.find("Thrower MarkAsChanged"), std::string::npos);
-    }
-    uikit::SetRunStepOf(update, &uikit::TweenerRuns<uikit::TweenAlpha>::Update);
+        char act;
+        const char* name;
+        // The target's alpha after the acting frame.
+        float targetAfter;
+    };
+    const Row rows[] = {
+        {'.', "nothing done", 3 * kGameStep},
+        {'u', "its duration halved", 2 * kGameStep + 2 * kGameStep},
+        {'0', "its duration taken to none: at its end", 1.0f},
+        {'m', "its method changed", 1.0f - std::cos(3 * kGameStep * 3.14159265f * 0.5f)},
+        {'s', "moved onto unscaled time", 2 * kGameStep + 0.125f},
+        {'r', "played in reverse", 2 * kGameStep - kGameStep},
+        {'z', "reset to the beginning", kGameStep},
+    };
+    const auto play = [&](const Row& row) {
+        GetTimeManager().SetTimeScale(0.5f);
+        Ref<uikit::UIPanel> panel = MakePanel("Panel", 0);
+        const char* const names[] = {"First", "Changer", "Target", "Last"};
+        Ref<uikit::TweenAlpha> tweens[std::size(names)];
+        MakeFaders(names, panel->get_gameObject(), tweens);
+        tweens[3]->duration = 2.0f;
+        // Added after the tweeners, which then lie next to each other in the update pass.
+        Ref<RetuningWidget> widgets[std::size(names)];
+        for (size_t i = 0; i < std::size(names); ++i)
+            widgets[i] = Add<RetuningWidget>(tweens[i]->get_gameObject());
+        widgets[1]->act = char16_t(row.act);
+        widgets[1]->tweener = tweens[2];
+        std::ostringstream trace;
+        for (int frame = 0; frame <= kActingFrame + 2; ++frame)
+        {
+            widgets[1]->armed = frame == kActingFrame;
+            Frame();
+            for (const Ref<RetuningWidget>& widget : widgets)
+                trace << widget->get_alpha() << " ";
+            for (const std::string& line : TakeLines())
+                trace << line << "; ";
+            trace << "\n";
+            if (frame != kActingFrame)
+                continue;
+            EXPECT_FLOAT_EQ(widgets[0]->get_alpha(), 3 * kGameStep);
+            EXPECT_FLOAT_EQ(widgets[1]->get_alpha(), 3 * kGameStep);
+            EXPECT_FLOAT_EQ(widgets[2]->get_alpha(), row.targetAfter);
+            EXPECT_FLOAT_EQ(widgets[3]->get_alpha(), 3 * kGameStep / 2) << "the run goes on after the target";
+        }
+        engine::Object::DestroyImmediate(panel->get_gameObject());
+        GetTimeManager().SetTimeScale(1.0f);
+        return trace.str();
+    };
+    ExpectTheStepToPlayEachRowAsWithout<uikit::TweenAlpha>(rows, "Changer MarkAsChanged", play);
 }
 
 // At a scripted run's 30 frames a second delays of 0.3 s and 0.5 s are whole numbers of frames, where
