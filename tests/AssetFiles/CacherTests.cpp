@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 using namespace serializetest;
 
@@ -129,6 +130,16 @@ TEST(CacherFileRead, MissingFileLogsAndServesNothing)
     ovrintest::TemporaryFolder folder;
     FileCacherRead cacher(folder.File("absent"), 7168, 4);
     EXPECT_TRUE(log.HasMessageContaining("Could not open file " + folder.File("absent") + " for read"));
+    EXPECT_EQ(cacher.GetLength(), 0u);
+    EXPECT_EQ(BlockLength(cacher, 0), 0u);
+}
+
+// A folder opens as a stream, but its size is no byte count.
+TEST(CacherFileRead, AFolderServesNothing)
+{
+    ovrintest::TemporaryFolder folder;
+    std::filesystem::create_directory(folder.File("folder"));
+    FileCacherRead cacher(folder.File("folder"), 7168, 4);
     EXPECT_EQ(cacher.GetLength(), 0u);
     EXPECT_EQ(BlockLength(cacher, 0), 0u);
 }
