@@ -33,8 +33,8 @@ DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
     return team != nullptr && team->heroteam != nullptr ? team->heroteam : New<HeroTeam>();
 }
 
-// heroteam's heroes in team order, taken again only when heroteam or its version changed.
-void KeepTeam(RuneAIPlacement* ai)
+// heroteam's heroes in team order taken again (none without heroteam).
+[[gnu::noinline]] void TakeTeam(RuneAIPlacement* ai)
 {
     DictionaryOf<int32_t, ZemmoHero> team = ai->heroteam;
     if (team == nullptr)
@@ -43,8 +43,6 @@ void KeepTeam(RuneAIPlacement* ai)
         ai->m_TeamFrom = nullptr;
         return;
     }
-    if (ReferenceEquals(team, ai->m_TeamFrom) && team->Version() == ai->m_TeamVersion)
-        return;
     if (ai->m_TeamHeroes->Length() < team->Count())
         ai->m_TeamHeroes = ArrayOf<Ref<ZemmoHero>>::New(team->Count());
     Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
@@ -56,6 +54,15 @@ void KeepTeam(RuneAIPlacement* ai)
     ai->m_TeamCount = count;
     ai->m_TeamFrom = team;
     ai->m_TeamVersion = team->Version();
+}
+
+// heroteam's heroes in team order, taken again only when heroteam or its version changed: every
+// walk asks, and mostly nothing changed.
+inline void KeepTeam(RuneAIPlacement* ai)
+{
+    DictionaryOf<int32_t, ZemmoHero> team = ai->heroteam;
+    if (team == nullptr || !ReferenceEquals(team, ai->m_TeamFrom) || team->Version() != ai->m_TeamVersion)
+        TakeTeam(ai);
 }
 
 // Visits heroteam's living heroes in team order while the visit returns true; false when one stopped it.
@@ -238,6 +245,23 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         return true;
     }
 }
+
+// onFindcell's steps, in the evaluation's own body too: it runs four rules for each card.
+[[gnu::always_inline]] inline bool FindCell(RuneAIPlacement& ai, uint32_t Lv, int32_t score, bool addlist)
+{
+    if (Lv < 1 || Lv > 15)
+        return true;
+    const bool targetLeft = ai.LR == 1;
+    Ref<ZemmoTeam> scanned = Team(Lv == 4 ? !targetLeft : targetLeft);
+    int32_t num = 0;
+    if (Lv == 13)
+        ai.Leaderhero = scanned != nullptr ? Ref<ZemmoHero>(scanned->Leader) : Ref<ZemmoHero>();
+    else
+        ai.heroteam = HeroesOf(scanned);
+    if (Lv == 14)
+        num = CardBuffKind(ai.fuwenID);
+    return ApplyRule(&ai, Lv, num, score, addlist);
+}
 }
 
 using namespace runeplacement;
@@ -255,9 +279,9 @@ bool RuneAIPlacement::FindCellPos()
     {
         runeHoer->Clear();
         m_CellsUsed = 0;
-        const bool completed = onFindcell(RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
-                               onFindcell(RunAI->AIpri1, 1, false) && onFindcell(RunAI->AIpri2, 1, false) &&
-                               onFindcell(RunAI->AIpri3, 1, false);
+        const bool completed = FindCell(*this, RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
+                               FindCell(*this, RunAI->AIpri1, 1, false) && FindCell(*this, RunAI->AIpri2, 1, false) &&
+                               FindCell(*this, RunAI->AIpri3, 1, false);
         if (!completed)
         {
             m_cell = nullptr;
@@ -270,18 +294,7 @@ bool RuneAIPlacement::FindCellPos()
 
 bool RuneAIPlacement::onFindcell(uint32_t Lv, int32_t score, bool addlist)
 {
-    if (Lv < 1 || Lv > 15)
-        return true;
-    const bool targetLeft = LR == 1;
-    Ref<ZemmoTeam> scanned = Team(Lv == 4 ? !targetLeft : targetLeft);
-    int32_t num = 0;
-    if (Lv == 13)
-        Leaderhero = scanned != nullptr ? Ref<ZemmoHero>(scanned->Leader) : Ref<ZemmoHero>();
-    else
-        heroteam = runeplacement::HeroesOf(scanned);
-    if (Lv == 14)
-        num = CardBuffKind(fuwenID);
-    return ApplyRule(this, Lv, num, score, addlist);
+    return FindCell(*this, Lv, score, addlist);
 }
 
 bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)

@@ -94,9 +94,9 @@ TEST(ClassLibraryInterfaces, ClearingAListDropsItsReferencesAndHidesItsValues)
 
 namespace
 {
-// A run of adds (Add and TryAdd), sets, removals and look-ups over the keys, checked step by step
-// against std::map, then every key and the whole walk. The keys share buckets and stored hashes
-// without being equal, so a look-up that trusts the bucket or the hash finds the wrong entry.
+// A run of adds (Add and TryAdd), sets, removals, look-ups and clears over the keys, checked step
+// by step against std::map, then every key and the whole walk. The keys share buckets and stored
+// hashes without being equal, so a look-up that trusts the bucket or the hash finds the wrong entry.
 template <class Key>
 void ExpectTheDictionaryToAgreeWithAMap(const std::vector<Key>& keys)
 {
@@ -109,6 +109,13 @@ void ExpectTheDictionaryToAgreeWithAMap(const std::vector<Key>& keys)
         const Key key = keys[(seed >> 8) % keys.size()];
         SCOPED_TRACE(testing::Message() << "step " << step << ", key " << key);
         int32_t value = -1;
+        // Now and then a clear, at whatever fill the run has reached: the look-ups after it find
+        // only what was added since.
+        if (step % 700 == 699)
+        {
+            dictionary->Clear();
+            model.clear();
+        }
         switch (seed >> 30)
         {
         case 0:
@@ -186,6 +193,83 @@ TEST(ClassLibraryDictionary, NumberKeysThatShareBucketsOrHashesStayApart)
         list->Add(quiet);
         EXPECT_EQ(list->IndexOf(payload), 1);
     }
+}
+
+// A clear leaves nothing of before to be found, removed or walked, however full the table was and
+// however few of its buckets were in use, drops the values' references, and the table then fills
+// as a new one does, walked in the order of its adds.
+TEST(ClassLibraryDictionary, AClearedTableFindsNothingOfBeforeAndFillsAsANewOne)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t grownTo; // keys added and cleared first: the buckets the table then has
+        std::vector<int32_t> added, removed;
+    };
+    const Case cases[] = {
+        {"never filled", 0, {}, {}},
+        {"every bucket in use", 0, {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+        {"full, with removed entries", 0, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 5}},
+        {"few of many buckets, three in one chain", 32, {1, 33, 65, 2}, {}},
+        {"few, the chain's head removed", 32, {1, 33, 65}, {65}},
+        {"few, all removed", 32, {1, 33}, {1, 33}},
+        {"few, negative keys and the sign bit", 32, {-1, int32_t(0x80000001u), 1}, {}},
+    };
+    const std::vector<int32_t> refill = {33, 1, 7, 65, -1};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        auto dictionary = New<corlib::Dictionary<int32_t, int32_t>>();
+        std::vector<int32_t> before;
+        for (int32_t i = 0; i < test.grownTo; ++i)
+        {
+            dictionary->Add(1000 + i, i);
+            before.push_back(1000 + i);
+        }
+        dictionary->Clear();
+        for (const int32_t key : test.added)
+        {
+            dictionary->Add(key, key * 10);
+            before.push_back(key);
+        }
+        for (const int32_t key : test.removed)
+            ASSERT_TRUE(dictionary->Remove(key)) << key;
+        const int32_t version = dictionary->Version();
+        dictionary->Clear();
+        EXPECT_NE(dictionary->Version(), version) << "a walk under way sees the change";
+        EXPECT_EQ(dictionary->Count(), 0);
+        int32_t walked = 0;
+        dictionary->ForEach([&](int32_t, int32_t) { ++walked; });
+        EXPECT_EQ(walked, 0);
+        for (const int32_t key : before)
+        {
+            int32_t value = -1;
+            EXPECT_FALSE(dictionary->TryGetValue(key, &value)) << key;
+            EXPECT_FALSE(dictionary->Remove(key)) << key;
+        }
+        // Nor the key a cleared slot holds: a chain left in a bucket would reach it (and the adds
+        // below would then link entries into cycles).
+        ASSERT_FALSE(dictionary->ContainsKey(0));
+        for (const int32_t key : refill)
+            dictionary->Add(key, key + 1);
+        std::vector<int32_t> order;
+        dictionary->ForEach([&](int32_t key, int32_t value) {
+            order.push_back(key);
+            EXPECT_EQ(value, key + 1) << key;
+        });
+        EXPECT_EQ(order, refill);
+        EXPECT_EQ(dictionary->Count(), int32_t(refill.size()));
+        EXPECT_FALSE(dictionary->ContainsKey(2));
+        EXPECT_EQ(ovrintest::ThrownBy([&] { dictionary->Add(65, 0); }), "ArgumentException");
+    }
+    auto units = New<corlib::Dictionary<int32_t, Ref<review::IDamageable>>>();
+    DamageableList* fresh = ListOfFreshUnits(3);
+    for (int32_t i = 0; i < 3; ++i)
+        units->Add(i * 8, fresh->Get(i));
+    ArrayOf<Ref<review::IDamageable>>* values = units->_values.Get();
+    units->Clear();
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(values->Data()[i].Get(), nullptr) << "slot " << i;
 }
 
 // RemoveRange takes a run out and moves the later items down over it: the slots it leaves behind
