@@ -224,4 +224,66 @@ Ref<ClreRune> RuneRecord(Ref<msg::ClreRune> rune, SideMap sides, bool withText)
             record->buffData->Add(BuffRecord(buff, sides(buff->get_Team()), withText));
     return record;
 }
+
+namespace
+{
+constexpr int32_t kLastFieldCell = 9;
+
+std::string UnitOffTheField(const char* unit, int32_t side, int32_t cell)
+{
+    if ((side == 1 || side == 2) && cell >= 1 && cell <= kLastFieldCell)
+        return {};
+    return std::string(unit) + " on side " + std::to_string(side) + " cell " + std::to_string(cell);
+}
+
+// The first entry of the list whose check names a unit off the field.
+template <typename T, typename Check>
+std::string FirstOffTheField(const Ref<tavrec::vm::corlib::List<Ref<T>>>& list, Check check)
+{
+    for (int32_t i = 0; i < CountOf(list); ++i)
+        if (Ref<T> entry = list->Get(i); entry.Get() != nullptr)
+            if (std::string off = check(entry); !off.empty())
+                return off;
+    return {};
+}
+
+std::string BuffsOffTheField(const Ref<tavrec::vm::corlib::List<Ref<msg::BuffData>>>& buffs)
+{
+    return FirstOffTheField(buffs, [](Ref<msg::BuffData> buff) { return UnitOffTheField("a buffed unit", buff->get_Team(), buff->get_PosCell()); });
+}
+}
+
+std::string OffTheField(Ref<msg::WarALG> action, Ref<msg::WarEndData> snapshot)
+{
+    if (action.Get() == nullptr)
+        return {};
+    if (std::string off = UnitOffTheField("the acting unit", action->get_Team(), action->get_PosCell()); !off.empty())
+        return off;
+    // A hit's buffs are on its struck unit (their own cells are not read here).
+    std::string off = FirstOffTheField(action->get_Wardata(), [](Ref<msg::WarData> hit) {
+        return UnitOffTheField("a struck unit", hit->get_Team(), hit->get_PosCell());
+    });
+    if (!off.empty() || snapshot.Get() == nullptr)
+        return off;
+    return FirstOffTheField(snapshot->get_Hero(), [](Ref<msg::WarHeroData> hero) {
+        return UnitOffTheField("a unit of the snapshot", hero->get_Team(), hero->get_Poscell());
+    });
+}
+
+std::string OffTheField(Ref<msg::ClreRune> rune)
+{
+    if (rune.Get() == nullptr)
+        return {};
+    if (std::string off = UnitOffTheField("the casting unit", rune->get_Team(), rune->get_PosCell()); !off.empty())
+        return off;
+    std::string off = FirstOffTheField(rune->get_Skill(), [](Ref<msg::RuneCell> cell) {
+        return UnitOffTheField("a struck unit", cell->get_Team(), cell->get_PosCell());
+    });
+    return off.empty() ? BuffsOffTheField(rune->get_Buffdata()) : off;
+}
+
+std::string OffTheField(Ref<msg::FRuneData> placement)
+{
+    return placement.Get() != nullptr ? UnitOffTheField("the target unit", placement->get_Team(), placement->get_PosCell()) : std::string();
+}
 }

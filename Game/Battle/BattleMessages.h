@@ -6,10 +6,12 @@
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Msg/Classes/BuffData.tav.h"
 #include "Game/Msg/Classes/ClreRune.tav.h"
+#include "Game/Msg/Classes/FRuneData.tav.h"
 #include "Game/Msg/Classes/WarALG.tav.h"
 #include "Game/Msg/Classes/WarEndData.tav.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gamebattle::battlemessages
 {
@@ -48,4 +50,11 @@ struct SideMap
 tavrec::vm::Ref<WarALG> ActionRecord(tavrec::vm::Ref<msg::WarALG> action, SideMap sides);
 tavrec::vm::Ref<WarEndData> EndRecord(tavrec::vm::Ref<msg::WarEndData> end, SideMap sides);
 tavrec::vm::Ref<ClreRune> RuneRecord(tavrec::vm::Ref<msg::ClreRune> rune, SideMap sides, bool withText);
+
+// The first unit an arriving part names off the field, or empty. The other player's client writes
+// these records: every unit one names (acting, struck, in the snapshot, casting, buffed by the
+// rune, placed on) must be of side 1 or 2 and in a cell of 1 to 9, else the part is dropped whole.
+std::string OffTheField(tavrec::vm::Ref<msg::WarALG> action, tavrec::vm::Ref<msg::WarEndData> snapshot);
+std::string OffTheField(tavrec::vm::Ref<msg::ClreRune> rune);
+std::string OffTheField(tavrec::vm::Ref<msg::FRuneData> placement);
 }

@@ -2,6 +2,7 @@
 // networked fight's start, and each sync's parts handed to the battle manager.
 #include "Game/Battle/WarMainUI.tav.h"
 
+#include "Game/Battle/BattleMessages.h"
 #include "Game/Battle/ZemmoManager.tav.h"
 #include "Game/Battle/ZemmoRuneField.tav.h"
 #include "Game/Login/Debuger.tav.h"
@@ -17,6 +18,7 @@
 #include "Managed/Engine/EngineAssembly.tav.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gamebattle
 {
@@ -31,6 +33,11 @@ bool Networked(Ref<ZemmoManager> battle)
 {
     Ref<ServerClinet> link = battle->Servercline;
     return link.Get() != nullptr && link->GetInternet();
+}
+
+void DropPart(const char* part, const std::string& why)
+{
+    gamelogin::Debuger::LogError(tavrec::vm::String::New((std::string("WarMainUI: a sync's ") + part + " is dropped: it names " + why).c_str()));
 }
 }
 
@@ -105,7 +112,10 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
                 link->ReceiveServerInternetBout(bout);
     if (Ref<msg::WarALG> action = sync->get_Waralg(); action.Get() != nullptr)
     {
-        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
+        // The snapshot that came with it belongs to the action: dropped with it.
+        if (std::string off = battlemessages::OffTheField(action, sync->get_Enddata()); !off.empty())
+            DropPart("action", off);
+        else if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
         {
             if (Networked(battle))
                 battle->ReceiveServerInternetWaralg(action, sync->get_Enddata());
@@ -125,15 +135,22 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
         }
     }
     if (Ref<msg::ClreRune> rune = sync->get_Rune(); rune.Get() != nullptr)
-        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
+    {
+        if (std::string off = battlemessages::OffTheField(rune); !off.empty())
+            DropPart("rune", off);
+        else if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
         {
             if (Networked(battle))
                 battle->ReceiveServerInternetRune(rune);
             else
                 battle->ReceiveServerRune(rune);
         }
+    }
     if (Ref<msg::FRuneData> placement = sync->get_Frunedata(); placement.Get() != nullptr)
-        if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
+    {
+        if (std::string off = battlemessages::OffTheField(placement); !off.empty())
+            DropPart("rune placement", off);
+        else if (Ref<ZemmoManager> battle = manager(); battle.Get() != nullptr)
         {
             if (!Networked(battle))
             {
@@ -143,6 +160,7 @@ void WarMainUI::ApplySync(Ref<msg::SyncPkFight> sync)
             else if (Ref<ServerClinet> link = battle->Servercline; link.Get() != nullptr)
                 link->ReceiveServerInternetFrune(placement);
         }
+    }
 }
 
 void WarMainUI::BeginFight()

@@ -1111,21 +1111,29 @@ namespace uikittest
 {
 namespace
 {
-// The opponent's battle data: the heroes it carries by Cid (99 an actor the tables lack), their team,
-// and the formation's cells naming them. Fought as sent when it holds; a formation naming a hero it
-// does not carry or the tables lack, a cell past the nine, two heroes on one cell and a body cut
+// The opponent's battle data: its head, the heroes it carries by Cid (99 an actor the tables lack),
+// their team, and the formation's cells naming them. Fought as sent when it holds; a formation
+// naming a hero it does not carry or the tables lack, a cell past the nine, two heroes on one cell,
+// an answer without battle data or without its head (a player's or a computer's) and a body cut
 // short are each refused with their reason logged and the confirm box's "数据异常", the enemy
 // record kept and no battle.
 TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsReason)
 {
-    auto challenge = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
-        Ref<msg::FightData> data =
-            PlayersBattleData(cells, carried, [](size_t i, uint32_t cid) { return cid == 99 ? 999999u : kPool[i] * 100 + 1; });
+    auto battleData = [](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
+        return PlayersBattleData(cells, carried, [](size_t i, uint32_t cid) { return cid == 99 ? 999999u : kPool[i] * 100 + 1; });
+    };
+    auto answerOf = [](uint32_t result, Ref<msg::FightData> data) {
         auto answer = New<msg::ChallengeArena>();
         answer->set_Slot(4);
-        answer->set_Result(0);
-        answer->set_Data(data);
-        return AnswerBody(answer);
+        answer->set_Result(result);
+        if (data.Get() != nullptr)
+            answer->set_Data(data);
+        return answer;
+    };
+    auto challenge = [&](const std::vector<std::pair<uint32_t, uint32_t>>& cells, const std::vector<uint32_t>& carried) {
+        Ref<msg::FightData> data = battleData(cells, carried);
+        data->set_Info(New<msg::HeadInfo>());
+        return AnswerBody(answerOf(0, data));
     };
     // The pool heroes' rows name skill 0 and primary 1: rows of them let their records build.
     const HeroRecordTables tables;
@@ -1133,36 +1141,37 @@ TEST_F(ArenaChallengeTest, APlayersBattleDataThatCannotBeFoughtIsRefusedWithItsR
     ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
     ASSERT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2);
     EXPECT_EQ(gameui::RecordedCalls(), std::vector<std::string>{"UIGlobal.OnLoade(MainGame)"});
-    for (const BattleDataFault& c : BattleDataFaults())
-    {
-        SCOPED_TRACE(c.fault);
+    auto expectRefused = [&](const std::string& logged, Ref<tavrec::vm::corlib::MemoryStream> body) {
         UIGlobal::commonTips->Clear();
         gameui::UIPopupManager::confirms->Clear();
         gameui::ClearRecordedCalls();
         ovrintest::LogCapture log;
-        m_Screen->AnsNetWork(60, challenge(c.cells, c.carried));
-        EXPECT_TRUE(log.HasMessageContaining(std::string("ChallengeArena: the opponent's battle data: ") + c.logged)) << log.ConsoleText();
+        m_Screen->AnsNetWork(60, body);
+        EXPECT_TRUE(log.HasMessageContaining(logged)) << log.ConsoleText();
         EXPECT_EQ(PendingTips(), std::vector<std::string>{});
         EXPECT_EQ(PendingConfirms(), std::vector<std::string>{"0|提示|数据异常"});
         const std::vector<std::string> calls = gameui::RecordedCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
         ASSERT_EQ(UIGlobal::enemyData->Count(), 1);
         EXPECT_EQ(UIGlobal::enemyData->Get(0).hero->Count(), 2) << "the record stored before stays";
+    };
+    for (const BattleDataFault& c : BattleDataFaults())
+    {
+        SCOPED_TRACE(c.fault);
+        expectRefused(std::string("ChallengeArena: the opponent's battle data: ") + c.logged, challenge(c.cells, c.carried));
+    }
+    for (uint32_t result : {0u, 1u})
+    {
+        SCOPED_TRACE("result " + std::to_string(result));
+        expectRefused("ChallengeArena: the answer carries no battle data", AnswerBody(answerOf(result, nullptr)));
+        expectRefused("ChallengeArena: the battle data carries no head",
+                      AnswerBody(answerOf(result, battleData({{1, 11}, {5, 12}}, {11, 12}))));
     }
     // A body cut short of its last field is no answer: refused the same way.
     auto whole = msg::ChallengeArena::SerializeToBytes(msg::ChallengeArena::Deserialize(challenge({{1, 11}, {5, 12}}, {11, 12})));
     auto cut = tavrec::vm::ArrayOf<uint8_t>::New(whole->Length() - 3);
     std::copy(whole->Data(), whole->Data() + cut->Length(), cut->Data());
-    UIGlobal::commonTips->Clear();
-    gameui::UIPopupManager::confirms->Clear();
-    gameui::ClearRecordedCalls();
-    ovrintest::LogCapture log;
-    m_Screen->AnsNetWork(60, New<tavrec::vm::corlib::MemoryStream>(cut));
-    EXPECT_TRUE(log.HasMessageContaining("ChallengeArena: the answer does not decode")) << log.ConsoleText();
-    EXPECT_EQ(PendingTips(), std::vector<std::string>{});
-    EXPECT_EQ(PendingConfirms(), std::vector<std::string>{"0|提示|数据异常"});
-    const std::vector<std::string> calls = gameui::RecordedCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIGlobal.OnLoade(MainGame)"), 0) << "no battle";
+    expectRefused("ChallengeArena: the answer does not decode", New<tavrec::vm::corlib::MemoryStream>(cut));
 }
 
 // A row's avatar by its head: a head the icon table holds draws its icon; one it lacks is logged

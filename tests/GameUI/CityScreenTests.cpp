@@ -689,7 +689,8 @@ TEST_F(CityScreenTest, AgainstTheDoubleACityIsShownAttackedAndTaken)
 // The defenders' battle data the attack answer carries, as the arena checks an opponent's: a
 // formation naming a hero the data does not carry or the tables lack, a hero past the ninth cell
 // and two heroes on one cell are each refused with their reason logged and the confirm box's
-// "数据异常", no battle loaded and the enemy record kept; an answer cut short is refused the same way.
+// "数据异常", no battle loaded and the enemy record kept; an answer without defenders and one cut
+// short are refused the same way.
 TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
 {
     const HeroRows rows({201, 202});
@@ -727,6 +728,12 @@ TEST_F(CityScreenTest, DefendersBattleDataThatCannotBeFoughtStartsNoBattle)
     {
         SCOPED_TRACE(c.fault);
         expectRefused(std::string("AttackCity: the defenders' battle data: ") + c.logged, AnswerBody(attack(c.cells, c.carried)));
+    }
+    {
+        SCOPED_TRACE("no defenders");
+        auto bare = New<msg::AttackCity>();
+        bare->set_Id(5);
+        expectRefused("AttackCity: the answer carries no defenders", AnswerBody(bare));
     }
     SCOPED_TRACE("a body cut short");
     auto whole = msg::AttackCity::SerializeToBytes(attack({{1, 11}, {5, 12}}, {11, 12}));

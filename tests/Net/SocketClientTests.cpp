@@ -441,6 +441,23 @@ TEST_F(NetClient, APeerThatClosesOrResetsEndsInLostServer)
     }
 }
 
+TEST_F(NetClient, AWriteTheSocketRefusesEndsTheConnectionAsALoss)
+{
+    ConnectTo(ServerType::Server_Gate, kServerListId);
+    // The client's own side closed for writing: its next write fails (EPIPE) while the receive
+    // side and the double's connection stay open, so only the send path can see the loss.
+    Sock()->_socket->Shutdown(system::SocketShutdown::Send);
+    ASSERT_TRUE(networksendhandler::SendHandler::Send(kServerListId, New<corlib::MemoryStream>()));
+    Sock()->Proc();
+    EXPECT_TRUE(LogLines::Contains("send error!break="));
+    EXPECT_EQ(State(), SockState::e_disconnect);
+    EXPECT_FALSE(Sock()->IsConnected());
+    EXPECT_FALSE(NetworkMgr::_online);
+    EXPECT_EQ(Sock()->GetSendBufSize(), 0);
+    ASSERT_TRUE(FramesUntilState(SockState::e_free));
+    EXPECT_TRUE(LogLines::Contains("lost server"));
+}
+
 TEST_F(NetClient, TenRefusedConnectsRetryWithBackOffAndTheEleventhEndsInFree)
 {
     manager->reconnectDelay = 0.01f;

@@ -146,23 +146,25 @@ std::string ArenaCountdownText(int64_t seconds)
 
 // The enemy record of an accepted challenge: the owner from the answer's head, the team and runes
 // given (a player's) or built for the challenged rank (a computer's). The reason, nothing stored,
-// when the hero table cannot build the computer's team (a battle without enemies is no battle) or
-// the player's battle data cannot be fought; empty once stored.
+// when the answer lacks the opponent's battle data or its head, the hero table cannot build the
+// computer's team (a battle without enemies is no battle) or the player's battle data cannot be
+// fought; empty once stored.
 std::string StoreArenaEnemy(Ref<msg::ChallengeArena> answer)
 {
     Ref<msg::FightData> data = answer->get_Data();
-    Ref<msg::HeadInfo> info = data.Get() != nullptr ? data->get_Info() : nullptr;
+    if (data.Get() == nullptr)
+        return "the answer carries no battle data";
+    Ref<msg::HeadInfo> info = data->get_Info();
+    if (info.Get() == nullptr)
+        return "the battle data carries no head";
     gamebattle::FightData enemy{};
-    if (info.Get() != nullptr)
-    {
-        enemy.Playername = info->get_Name();
-        enemy.PlayerFighting = info->get_Score();
-        enemy.PlayerAvatar = info->get_Head();
-    }
+    enemy.Playername = info->get_Name();
+    enemy.PlayerFighting = info->get_Score();
+    enemy.PlayerAvatar = info->get_Head();
     if (answer->get_Result() == 0)
     {
-        enemy.hero = data.Get() != nullptr ? gamebattle::CHeroData::GetFormatHeros(data->get_Hero(), data->get_Team()) : nullptr;
-        enemy.rune = data.Get() != nullptr ? data->get_Rune() : nullptr;
+        enemy.hero = gamebattle::CHeroData::GetFormatHeros(data->get_Hero(), data->get_Team());
+        enemy.rune = data->get_Rune();
         if (std::string fault = battledata::FaultOfPlayersTeam(data, enemy.hero); !fault.empty())
             return "the opponent's battle data: " + fault;
     }

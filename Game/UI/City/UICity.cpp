@@ -73,12 +73,14 @@ void EnableCityButton(Ref<uikit::UIButton> button, bool enabled)
 }
 
 // The enemy record of an accepted attack: the defenders' formation and runes. Without a team in
-// the answer nothing is stored and the enemy list stays empty. The reason, nothing changed, when
-// the defenders' battle data cannot be fought; empty once stored.
+// the defenders nothing is stored and the enemy list stays empty. The reason, nothing changed, when
+// the answer carries no defenders or their battle data cannot be fought; empty once stored.
 std::string StoreCityDefenders(Ref<msg::AttackCity> answer)
 {
     Ref<msg::FightData> owner = answer->get_Owner();
-    const bool team = owner.Get() != nullptr && owner->get_Team().Get() != nullptr;
+    if (owner.Get() == nullptr)
+        return "the answer carries no defenders";
+    const bool team = owner->get_Team().Get() != nullptr;
     gamebattle::FightData enemy{};
     if (team)
     {

@@ -15,6 +15,7 @@
 #include "Game/Battle/Rules/Cringnode.tav.h"
 #include "Game/Battle/Rules/MesRecords.tav.h"
 #include "Game/Battle/WarScene.tav.h"
+#include "Game/Battle/WarMainUI.tav.h"
 #include "Game/Battle/ZemmoAtSkill.tav.h"
 #include "Game/Battle/ZemmoEff.tav.h"
 #include "Game/Battle/ZemmoHero.tav.h"
@@ -25,6 +26,8 @@
 #include "Game/Msg/Classes/BuffData.tav.h"
 #include "Game/Msg/Classes/ClreRune.tav.h"
 #include "Game/Msg/Classes/FRuneData.tav.h"
+#include "Game/Msg/Classes/RuneCell.tav.h"
+#include "Game/Msg/Classes/SyncPkFight.tav.h"
 #include "Game/Msg/Classes/WarALG.tav.h"
 #include "Game/Msg/Classes/WarData.tav.h"
 #include "Game/Msg/Classes/WarEndData.tav.h"
@@ -825,6 +828,107 @@ TEST_F(HeroActionTest, ALocalBattlesRightPlayerFollowsTheLeftOnesActions)
     Battle()->ReceiveServerWaralg(ActionMessage(9, 0, 1, 5, 1, {{2, 4}}), Snapshot({{1, 5, 1, 0}}));
     EXPECT_EQ(Battle()->ID_war, 4);
     EXPECT_EQ(theirs->Cur_lift, 80);
+}
+
+// The other player's sync names its units by side and cell. A part that names a side other than 1
+// or 2 or a cell outside 1 to 9 anywhere is dropped whole with one line, though the side map would
+// put any side on a team; the same part naming units on the field plays.
+TEST_F(HeroActionTest, ASyncPartNamingAUnitOffTheFieldIsDroppedWhole)
+{
+    Ref<ZemmoHero> mine = Hero(1, 4, {-300, 0, 0});
+    Ref<ZemmoHero> theirs = Hero(2, 5, {300, 0, 0});
+    const int mineLife = mine->Cur_lift;
+    const int theirLife = theirs->Cur_lift;
+    // The local battle's right player: the sender's side 1 is this client's right.
+    Battle()->M_Teamzhanghao = 2;
+    Ref<gamebattle::WarMainUI> screen = engine::ComponentAs<gamebattle::WarMainUI>(
+        MakeObject("battle screen")->AddComponent(engine::TypeObjectOf<gamebattle::WarMainUI>()).Get());
+    screen->Is_revaBegin = true;
+    auto expectDropped = [&](Ref<msg::SyncPkFight> sync, const std::string& logged) {
+        ovrintest::LogCapture log;
+        screen->ApplySync(sync);
+        EXPECT_TRUE(log.HasMessageContaining(logged)) << logged;
+        EXPECT_EQ(log.CountMessagesContaining("is dropped"), 1u);
+        EXPECT_EQ(log.CountMessagesContaining("refused"), 0u);
+        EXPECT_EQ(Battle()->ID_war, 0);
+        EXPECT_EQ(mine->Cur_lift, mineLife);
+        EXPECT_EQ(theirs->Cur_lift, theirLife);
+    };
+
+    const struct
+    {
+        const char* name;
+        int team, cell;
+        std::vector<std::pair<int, int>> targets;
+        std::vector<std::vector<int>> snapshot;
+        const char* logged;
+    } actions[] = {
+        {"an acting side 3", 3, 5, {{2, 4}}, {{1, 5, 80, 0}, {2, 4, 60, 0}}, "action is dropped: it names the acting unit on side 3 cell 5"},
+        {"an acting cell 10", 1, 10, {{2, 4}}, {{1, 5, 80, 0}}, "the acting unit on side 1 cell 10"},
+        {"a struck side 0", 1, 5, {{2, 4}, {0, 5}}, {{1, 5, 80, 0}}, "a struck unit on side 0 cell 5"},
+        {"a struck cell 0", 1, 5, {{2, 0}}, {{1, 5, 80, 0}}, "a struck unit on side 2 cell 0"},
+        {"a snapshot side 7", 1, 5, {{2, 4}}, {{7, 5, 80, 0}}, "a unit of the snapshot on side 7 cell 5"},
+        {"a snapshot cell -1", 1, 5, {{2, 4}}, {{2, -1, 60, 0}}, "a unit of the snapshot on side 2 cell -1"},
+    };
+    for (const auto& c : actions)
+    {
+        SCOPED_TRACE(c.name);
+        auto sync = New<msg::SyncPkFight>();
+        sync->set_Waralg(ActionMessage(3, 0, c.team, c.cell, 2, c.targets));
+        sync->set_Enddata(Snapshot(c.snapshot));
+        expectDropped(sync, c.logged);
+    }
+
+    auto rune = [](int team, int cell, int struckTeam, int struckCell, int buffTeam) {
+        auto message = New<msg::ClreRune>();
+        message->set_Id(11);
+        message->set_Team(team);
+        message->set_PosCell(cell);
+        auto struck = New<msg::RuneCell>();
+        struck->set_Team(struckTeam);
+        struck->set_PosCell(struckCell);
+        auto cells = New<tavrec::vm::corlib::List<Ref<msg::RuneCell>>>();
+        cells->Add(struck);
+        message->set_Skill(cells);
+        auto buff = New<msg::BuffData>();
+        buff->set_Team(buffTeam);
+        buff->set_PosCell(4);
+        auto buffs = New<tavrec::vm::corlib::List<Ref<msg::BuffData>>>();
+        buffs->Add(buff);
+        message->set_Buffdata(buffs);
+        auto sync = New<msg::SyncPkFight>();
+        sync->set_Rune(message);
+        return sync;
+    };
+    expectDropped(rune(3, 5, 2, 4, 2), "rune is dropped: it names the casting unit on side 3 cell 5");
+    expectDropped(rune(1, 5, 2, 12, 2), "a struck unit on side 2 cell 12");
+    expectDropped(rune(1, 5, 2, 4, 0), "a buffed unit on side 0 cell 4");
+
+    auto placement = [](int team, int cell) {
+        auto message = New<msg::FRuneData>();
+        message->set_Id(11);
+        message->set_Team(team);
+        message->set_PosCell(cell);
+        message->set_Lplayer(1);
+        auto sync = New<msg::SyncPkFight>();
+        sync->set_Frunedata(message);
+        return sync;
+    };
+    expectDropped(placement(0, 5), "rune placement is dropped: it names the target unit on side 0 cell 5");
+    expectDropped(placement(2, 10), "the target unit on side 2 cell 10");
+
+    // On the field the same action plays, with its snapshot.
+    {
+        ovrintest::LogCapture log;
+        auto sync = New<msg::SyncPkFight>();
+        sync->set_Waralg(ActionMessage(3, 0, 1, 5, 2, {{2, 4}}));
+        sync->set_Enddata(Snapshot({{1, 5, 80, 0}, {2, 4, 60, 0}}));
+        screen->ApplySync(sync);
+        EXPECT_EQ(log.CountMessagesContaining("is dropped"), 0u);
+    }
+    EXPECT_EQ(Battle()->ID_war, 3);
+    EXPECT_EQ(theirs->Cur_lift, 80);
+    EXPECT_EQ(mine->Cur_lift, 60);
 }
 
 // A rune record whose own cell has no hero with a rune cell is refused whole.
