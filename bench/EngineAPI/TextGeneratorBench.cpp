@@ -46,6 +46,7 @@ void BM_TextGeneratorPopulateAlways_VsNativePopulate(benchmark::State& state)
     Texture2D* texture = NewTexture2DObject(0, kMemTexture);
     font->SetConvertCase(Font::kDynamicConvertCase);
     font->SetFontSize(kLabelSize);
+    font->GetFontNames() = {"WenQuanYi Micro Hei"};
     font->SetTexture(texture);
     font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
     font->AfterLoad(0);

@@ -129,6 +129,7 @@ void BM_GUIRepaint100Controls_VsDirectDynamicVBO(benchmark::State& state)
     Texture2D* glyphs = NewTexture2DObject(0, kMemTexture);
     font->SetConvertCase(Font::kDynamicConvertCase);
     font->SetFontSize(16);
+    font->GetFontNames() = {"Liberation Sans"};
     font->SetTexture(glyphs);
     font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
     font->AfterLoad(0);

@@ -8,28 +8,23 @@
 // work being equal). Both frames end when the GPU is done. llvmpipe runs with LP_NUM_THREADS=2 so both
 // sides rasterise alike on a loaded machine.
 
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/MeshTexture/BuiltinTextures.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/HaloManager.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/GLESBench.h"
@@ -195,8 +190,10 @@ uint64_t RedSum(const std::vector<uint8_t>& frame)
 void HaloFrames(benchmark::State& state, RawHaloPeer::Shape shape)
 {
     setenv("LP_NUM_THREADS", "2", 1);
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes});
+    // The player's engine start, as the program's other benchmarks make it: a start of some areas
+    // after it would register their classes a second time.
+    InitEngineRuntimeOnce();
+    InitializeEngine();
     static ES3Target target(kGLESPlatformHeadless, kTargetSize, kTargetSize);
     if (target.device == nullptr)
     {

@@ -5,24 +5,19 @@
 // back buffer. Both frames end when the GPU is done; both read back the same pixels. llvmpipe runs
 // with LP_NUM_THREADS=2 so both sides rasterise alike on a loaded machine.
 
-#include "Runtime/AssetFiles/RegisterAssetFilesTypes.h"
-#include "Runtime/GameManagers/RegisterGameManagersTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/MeshTexture/RegisterMeshTextureTypes.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
 #include "Runtime/MeshTexture/RenderTexture.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
-#include "Runtime/ObjectModel/RegisterObjectModelTypes.h"
+#include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
+#include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ImageFilters.h"
-#include "Runtime/Rendering/RegisterRenderingTypes.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/RegisterShadersTypes.h"
 #include "Runtime/Shaders/Shader.h"
-#include "bench/Support/BenchEngineStart.h"
 #include "bench/Support/BenchRatio.h"
 #include "bench/Support/ES3BenchTarget.h"
 #include "bench/Support/GLESBench.h"
@@ -135,8 +130,10 @@ private:
 void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
 {
     setenv("LP_NUM_THREADS", "2", 1);
-    StartEngineAreasForBench({&RegisterObjectModelTypes, &RegisterGameManagersTypes, &RegisterAssetFilesTypes,
-                              &RegisterMeshTextureTypes, &RegisterShadersTypes, &RegisterRenderingTypes});
+    // The player's engine start, as the program's other benchmarks make it: a start of some areas
+    // after it would register their classes a second time.
+    InitEngineRuntimeOnce();
+    InitializeEngine();
     static ES3Target target(kGLESPlatformHeadless, kWidth, kHeight);
     if (target.device == nullptr)
     {

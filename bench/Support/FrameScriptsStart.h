@@ -12,13 +12,21 @@
 #include <string>
 #include <vector>
 
-inline void StartFrameScriptsForBench(std::vector<std::string> assemblies)
+// The script runtime and the scripting manager listing the assemblies. The manager is made before
+// the runtime starts, so that its first AfterLoad (made from code) waits for its list rather than
+// reporting it empty.
+inline void StartScriptsForBench(std::vector<std::string> assemblies)
 {
-    StartScriptingRuntime();
     MonoManager* manager = CreateObjectFromCode<MonoManager>();
     manager->SetAssemblyNames(std::move(assemblies));
+    StartScriptingRuntime();
     SetGameManagerSlot(kMonoManagerSlot, manager);
     manager->AfterLoad(0);
+}
+
+inline void StartFrameScriptsForBench(std::vector<std::string> assemblies)
+{
+    StartScriptsForBench(std::move(assemblies));
     SetGameManagerSlot(kTimeManagerSlot, CreateObjectFromCode<TimeManager>());
     SetGameManagerSlot(kDelayedCallManagerSlot, CreateObjectFromCode<DelayedCallManager>());
 }

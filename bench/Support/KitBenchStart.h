@@ -132,15 +132,18 @@ inline tavrec::vm::Ref<ovrinengine::Font> KitBenchFont(tavrec::gc::ScannedVector
     Texture2D* texture = NewTexture2DObject(0, kMemTexture);
     font->SetConvertCase(Font::kDynamicConvertCase);
     font->SetFontSize(20);
+    // Named as the content writer names the kit's font.
+    font->GetFontNames() = {"Liberation Sans"};
     font->SetTexture(texture);
     std::ifstream in("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
     tavrec::vm::Ref<ovrinengine::Material> material = KitBenchMaterial();
     auto* native = static_cast<Material*>(ScriptingObjectGetNativePointer(ToScriptingObject(material.Get())));
-    native->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
     font->SetMaterial(native);
     font->AfterLoad(0);
+    // Given to the material once the load made it the font's 2D texture, as a loaded font's is.
+    native->SetTexture(Fragmora::PropertyID("_MainTex"), texture);
     tavrec::vm::Ref<ovrinengine::Font> managed = ovrinengine::ComponentAs<ovrinengine::Font>(ToManagedObject(ObjectToScriptingWrapper(font)));
     made.push_back(managed.Get());
     made.push_back(ovrinengine::ComponentAs<ovrinengine::Object>(ToManagedObject(ObjectToScriptingWrapper(texture))).Get());

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
+#include "bench/Support/FrameScriptsStart.h"
 
 #include <string>
 #include <vector>
@@ -21,10 +22,6 @@ inline bool StartScriptingForBench(const std::vector<std::string>& assemblies)
     InitEngineRuntimeOnce();
     CreatePersistentManager();
     InitializeEngine();
-    StartScriptingRuntime();
-    auto* manager = CreateObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames(assemblies);
-    SetGameManagerSlot(kMonoManagerSlot, manager);
-    manager->AfterLoad(0);
+    StartScriptsForBench(assemblies);
     return true;
 }

@@ -52,6 +52,7 @@ void BM_RenderNewGlyphsIntoTexture_VsFreeTypeLoadAndRender(benchmark::State& sta
     Texture2D* texture = NewTexture2DObject(0, kMemTexture);
     font->SetConvertCase(Font::kDynamicConvertCase);
     font->SetFontSize(kGlyphSize);
+    font->GetFontNames() = {"WenQuanYi Micro Hei"};
     font->SetTexture(texture);
     font->GetFontData().Assign(bytes.data(), bytes.data() + bytes.size());
     font->AfterLoad(0);
