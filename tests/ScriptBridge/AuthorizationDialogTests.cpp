@@ -95,6 +95,25 @@ TEST_F(AuthorizationDialogTest, TheWindowIsCentredAndEachButtonSendsItsAnswer)
     }
 }
 
+// The skin the dialog makes for its window is an engine object: it goes with the dialog rather than
+// staying behind once the request is answered.
+TEST_F(AuthorizationDialogTest, TheDialogsSkinGoesWithTheDialog)
+{
+    GetUserAuthorizationState().Request(1, nullptr);
+    GameObject& gameObject = MakeGameObject("Dialog");
+    MonoBehaviour& behaviour =
+        AddScript(gameObject, Script("UserAuthorizationDialog", "OvrinEngine.dll", "OvrinEngine"));
+    auto* dialog = reinterpret_cast<engine::UserAuthorizationDialog*>(ToManagedObject(behaviour.GetInstance()));
+    ASSERT_NE(dialog, nullptr);
+    DispatchGUIEvent(kGUIEventRepaint, 0, 0);
+    ASSERT_NE(dialog->m_Skin.Get(), nullptr);
+    ::Object* skin = ScriptingObjectGetNativePointer(ToScriptingObject(dialog->m_Skin.Get()));
+    ASSERT_NE(skin, nullptr);
+    const int32_t skinID = skin->GetInstanceID();
+    DestroyObjectImmediate(&gameObject);
+    EXPECT_EQ(Object::FindByInstanceIDLocked(skinID), nullptr);
+}
+
 TEST_F(AuthorizationDialogTest, ATooSmallScreenDeniesAtStart)
 {
     GetScreenManager()->SetScreenSize(384.0f, 320.0f);

@@ -46,6 +46,7 @@ TEST_F(DebugLogTest, EachCallLogsAtItsTypeAndNullMessagesAsThePartsTableSays)
         {"Log(null, context)", [&] { Debug::Log(nullptr, context); }, "nothing", "Null", kLogTypeLog, gameObject.GetInstanceID()},
         {"LogWarning", [&] { Debug::LogWarning(text, context); }, "nothing", "hello", kLogTypeWarning, gameObject.GetInstanceID()},
         {"LogWarning(null)", [] { Debug::LogWarning(nullptr); }, "NullReferenceException", "", kLogTypeWarning, 0},
+        {"LogWarning(null, context)", [&] { Debug::LogWarning(nullptr, context); }, "NullReferenceException", "", kLogTypeWarning, 0},
         {"LogError", [&] { Debug::LogError(text); }, "nothing", "hello", kLogTypeError, 0},
         {"LogError(null)", [] { Debug::LogError(nullptr); }, "nothing", "Null", kLogTypeError, 0},
         {"LogError(null, context)", [&] { Debug::LogError(nullptr, context); }, "NullReferenceException", "", kLogTypeError, 0},
