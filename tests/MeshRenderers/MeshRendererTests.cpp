@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/BatchInstance.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/SceneTestSupport.h"
 
 #include <glm/glm.hpp>
@@ -220,6 +221,23 @@ TEST_F(MeshRendererTest, DynamicBatchesKeepToTheirVertexChannelAndIndexLimits)
     MeshRenderer& a = MakeRenderer(MakeMesh(30, 30), "A");
     MeshRenderer& b = MakeRenderer(MakeMesh(30, 30), "B");
     EXPECT_EQ(Batch({Instance(a), Instance(b)}, kPositions), (Counts{0, 0, 2})) << "switched off";
+}
+
+TEST_F(MeshRendererTest, ASubMeshPastItsVertexDataIsLeftOutOfTheBatchWithAnErrorNamingTheMesh)
+{
+    MeshRenderer& a = MakeRenderer(MakeMesh(30, 30), "A");
+    Mesh& damaged = MakeMesh(30, 30);
+    damaged.SetName("Damaged");
+    MeshRenderer& b = MakeRenderer(damaged, "B");
+    MeshRenderer& c = MakeRenderer(MakeMesh(30, 30), "C");
+    // A stored sub-mesh range reaching ten vertices past the mesh's thirty.
+    damaged.SetSubMeshVertexRangeAndBounds(0, 10, 30, damaged.GetSubMesh(0).localAABB);
+    ovrintest::LogCapture log;
+    EXPECT_EQ(Batch({Instance(a), Instance(b), Instance(c)}, kPositions), (Counts{1, 2, 0}));
+    EXPECT_EQ(1u, log.CountMessagesContaining("Mesh 'Damaged' has a sub-mesh past its vertex data"));
+    const std::vector<ovrintest::CapturedLogEntry> entries = log.Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(damaged.GetInstanceID(), entries.back().instanceID);
 }
 
 TEST_F(MeshRendererTest, ARunWhoseOthersLackAMeshDrawsTheSurvivorAlone)

@@ -309,6 +309,17 @@ TEST_F(LegacyParticleTest, MeshEmittersWalkVerticesSkipDegenerateStripsAndFollow
     stripped.Emit(5, 1.0f);
     for (const Particle& particle : stripped.GetParticles())
         ExpectVectorNear(Vector3f(0, 0, 0), particle.position, 1e-6f);
+    // Sub-meshes of one or two indices hold no triangle: they spawn at the emitter too.
+    const uint32_t shortList[2] = {2, 3};
+    for (uint32_t count : {1u, 2u})
+    {
+        ASSERT_TRUE(mesh.SetTriangles(shortList, count, 0, kPrimitiveTriangleStripDeprecated)) << count;
+        stripped.ClearParticles();
+        stripped.Emit(5, 1.0f);
+        ASSERT_EQ(5u, stripped.GetParticles().Size()) << count;
+        for (const Particle& particle : stripped.GetParticles())
+            ExpectVectorNear(Vector3f(0, 0, 0), particle.position, 1e-6f);
+    }
 
     // Scale (2, 2, 2): offsets double, normals stay unit length.
     MeshParticleEmitter& scaled = MakeEmitter<MeshParticleEmitter>("scaled");

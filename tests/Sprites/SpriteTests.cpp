@@ -366,3 +366,36 @@ TEST_F(SpriteTest, ManhattanDistancesAndContourDirections)
     EXPECT_EQ(5, ContourDirection(Vector2f(1, 0), Vector2f(0, 0)));
     EXPECT_EQ(-1, ContourDirection(Vector2f(3, 3), Vector2f(3, 3)));
 }
+
+TEST_F(SpriteTest, TinyAndThinShapesTraceOnlyPathsOfThreePointsOrMore)
+{
+    // Single pixels, one-pixel lines and diagonal touches trace the shortest contours there are.
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        bool (*opaque)(int x, int y);
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, [](int, int) { return true; }},
+        {"a lone pixel", 5, 5, [](int x, int y) { return x == 2 && y == 2; }},
+        {"a row", 6, 1, [](int, int) { return true; }},
+        {"a column", 1, 6, [](int, int) { return true; }},
+        {"a diagonal", 5, 5, [](int x, int y) { return x == y; }},
+        {"scattered pixels", 7, 7, [](int x, int y) { return (x + 3 * y) % 5 == 0; }},
+    };
+    for (const Case& c : cases)
+        for (uint32_t extrude : {0u, 1u})
+            for (float detail : {0.0f, 0.5f, 1.0f, -1.0f})
+            {
+                Texture2D& texture =
+                    MakeTexture(c.width, c.height, [&](int x, int y) { return c.opaque(x, y) ? 255 : 0; });
+                Sprite& sprite = MakeSprite(texture);
+                sprite.m_Extrude = extrude;
+                Polygon2D polygon;
+                sprite.GenerateOutline(detail, 0, true, polygon);
+                for (int i = 0; i < polygon.GetPathCount(); ++i)
+                    EXPECT_GE(polygon.GetPath(i).Size(), 3u)
+                        << c.name << ", extrude " << extrude << ", detail " << detail << ", path " << i;
+            }
+}
