@@ -6,6 +6,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/TextureDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl32.h>
@@ -154,51 +155,14 @@ TEST_F(GLES30UploadTest, DataThatDoesNotHoldTheLevelsIsRefused)
     }
 }
 
-// Cubes, volumes and sub-rectangles too: each block is allocated at exactly its stated size, so
-// that a read past one is a sanitizer report.
 TEST_F(GLES30UploadTest, CubesVolumesAndSubRectanglesWhoseDataDoesNotHoldThemAreRefused)
 {
-    enum Shape
-    {
-        kCube,
-        kVolume,
-        kSubRectangle
-    };
-    struct Case
-    {
-        const char* name;
-        Shape shape;
-        int mips, faceBytes, dataSize;
-    };
-    const int face4 = 4 * 4 * 4, face4Mips = face4 + 2 * 2 * 4 + 4;
-    const Case cases[] = {
-        {"a cube a byte short", kCube, 1, face4, face4 * 6 - 1},
-        {"a cube whose face stride misses its levels", kCube, 3, face4, face4Mips * 6},
-        {"a cube's last face missing its small levels", kCube, 3, face4Mips, face4Mips * 5 + face4},
-        {"a volume a byte short", kVolume, 1, 0, 4 * 4 * 4 * 4 - 1},
-        {"a volume missing its levels", kVolume, 3, 0, 4 * 4 * 4 * 4 + 2 * 2 * 2 * 4},
-        {"a sub-rectangle a byte short", kSubRectangle, 1, 0, face4 - 1},
-    };
     const TextureID flat = NewTexture();
-    const std::vector<uint8_t> base(face4, 0x20);
-    m_Device->UploadTexture2D(flat, 2, base.data(), face4, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> block(static_cast<size_t>(c.dataSize), 0x90);
-        LogCapture log;
-        const TextureID texture = c.shape == kSubRectangle ? flat : NewTexture();
-        if (c.shape == kCube)
-            m_Device->UploadTextureCube(texture, block.data(), c.dataSize, c.faceBytes, 4, kTexFormatRGBA32, c.mips, 0,
-                                        0);
-        else if (c.shape == kVolume)
-            m_Device->UploadTexture3D(texture, block.data(), c.dataSize, 4, 4, 4, kTexFormatRGBA32, c.mips, 0);
-        else
-            m_Device->UploadTextureSubData2D(texture, block.data(), c.dataSize, 0, 0, 0, 4, 4, kTexFormatRGBA32, 0);
-        EXPECT_GT(log.EntryCount(), 0u) << "the refusal is reported";
-        if (c.shape != kSubRectangle)
-            EXPECT_EQ(TextureIdMap::Query(texture), 0) << "no texture was made";
-    }
+    const std::vector<uint8_t> base(kShortFaceBytes, 0x20);
+    m_Device->UploadTexture2D(flat, 2, base.data(), kShortFaceBytes, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    ExpectShortTextureDataRefused(
+        *m_Device, flat, [this] { return NewTexture(); },
+        [](TextureID texture) { return TextureIdMap::Query(texture) != 0; });
     EXPECT_EQ(ReadTexture(flat, 4, 4), base) << "the texture keeps its texels";
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLES20Scene.h"
+#include "tests/GfxDevice/TextureDataChecks.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/GfxDevice/VertexDataChecks.h"
@@ -2348,7 +2349,6 @@ TEST(GLES2TextureUploadTest, ETC1FromEtc1toolReadsBackTheSameNativelyAndThroughT
     EXPECT_NE(read[0], std::vector<uint32_t>(64, 0));
 }
 
-// Each block is allocated at exactly its stated size, so that a read past one is a sanitizer report.
 TEST(GLES2TextureUploadTest, CubesAndSubRectanglesWhoseDataDoesNotHoldThemAreRefused)
 {
     if (!InES2ChildProcess())
@@ -2356,42 +2356,19 @@ TEST(GLES2TextureUploadTest, CubesAndSubRectanglesWhoseDataDoesNotHoldThemAreRef
     ES2Scene scene;
     ASSERT_TRUE(scene.Start()) << scene.Error();
     GfxDeviceGLES20& device = *scene.device;
-    struct Case
-    {
-        const char* name;
-        bool cube;
-        int mips, faceBytes, dataSize;
-    };
-    const int face4 = 4 * 4 * 4, face4Mips = face4 + 2 * 2 * 4 + 4;
-    const Case cases[] = {
-        {"a cube a byte short", true, 1, face4, face4 * 6 - 1},
-        {"a cube whose face stride misses its levels", true, 3, face4, face4Mips * 6},
-        {"a cube's last face missing its small levels", true, 3, face4Mips, face4Mips * 5 + face4},
-        {"a sub-rectangle a byte short", false, 1, 0, face4 - 1},
-    };
+    std::vector<TextureID> textures;
     const TextureID flat = device.AllocateTextureID();
-    const std::vector<uint8_t> base(size_t(face4), 0x20);
-    device.UploadTexture2D(flat, 2, base.data(), face4, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> block(static_cast<size_t>(c.dataSize), 0x90);
-        LogCapture log;
-        const TextureID texture = c.cube ? device.AllocateTextureID() : flat;
-        if (c.cube)
-            device.UploadTextureCube(texture, block.data(), c.dataSize, c.faceBytes, 4, kTexFormatRGBA32, c.mips, 0, 0);
-        else
-            device.UploadTextureSubData2D(texture, block.data(), c.dataSize, 0, 0, 0, 4, 4, kTexFormatRGBA32, 0);
-        EXPECT_GT(log.EntryCount(), 0u) << "the refusal is reported";
-        if (c.cube)
-        {
-            EXPECT_EQ(TextureIdMap::Query(texture), 0) << "no texture was made";
-            device.DeleteTexture(texture);
-        }
-    }
+    const std::vector<uint8_t> base(size_t(kShortFaceBytes), 0x20);
+    device.UploadTexture2D(flat, 2, base.data(), kShortFaceBytes, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    // Volumes are the ES 3.0 device's alone.
+    ExpectShortTextureDataRefused(
+        device, flat, [&] { return textures.emplace_back(device.AllocateTextureID()); },
+        [](TextureID texture) { return TextureIdMap::Query(texture) != 0; }, false);
     EXPECT_EQ(ReadTexels(flat, 4, 4), std::vector<uint32_t>(16, RGBA(0x20, 0x20, 0x20, 0x20)))
         << "the texture keeps its texels";
-    device.DeleteTexture(flat);
+    textures.push_back(flat);
+    for (TextureID texture : textures)
+        device.DeleteTexture(texture);
 }
 
 TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsRefused)

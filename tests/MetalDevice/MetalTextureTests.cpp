@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "tests/GfxDevice/TextureDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -223,38 +224,13 @@ TEST_F(MetalTextureTest, BadUploadsAreRefusedWithAnError)
     Device().UploadTextureSubData2D(12345678, rect.data(), int(rect.size()), 0, 0, 0, 2, 2, kTexFormatRGBA32, 0);
 }
 
-// Blocks are allocated at exactly their stated size, so that a read past one is a sanitizer report.
-TEST_F(MetalTextureTest, CubesAndVolumesWhoseDataDoesNotHoldTheirLevelsAreRefused)
+TEST_F(MetalTextureTest, CubesVolumesAndSubRectanglesWhoseDataDoesNotHoldThemAreRefused)
 {
-    struct ShapeCase
-    {
-        const char* what;
-        bool cube;
-        int size, mips, faceBytes, dataSize;
-    };
-    const int face4 = 4 * 4 * 4, face4Mips = face4 + 2 * 2 * 4 + 4;
-    const ShapeCase shapes[] = {
-        {"a cube a byte short", true, 4, 1, face4, face4 * 6 - 1},
-        {"a cube whose face stride misses its levels", true, 4, 3, face4, face4Mips * 6},
-        {"a cube's last face missing its small levels", true, 4, 3, face4Mips, face4Mips * 5 + face4},
-        {"a volume a byte short", false, 4, 1, 0, 4 * 4 * 4 * 4 - 1},
-        {"a volume missing its levels", false, 4, 3, 0, 4 * 4 * 4 * 4 + 2 * 2 * 2 * 4},
-    };
-    for (const ShapeCase& c : shapes)
-    {
-        SCOPED_TRACE(c.what);
-        LogCapture shapeLog;
-        const TextureID shape = NewID();
-        const Bytes block(static_cast<size_t>(c.dataSize), 5);
-        if (c.cube)
-            Device().UploadTextureCube(shape, block.data(), c.dataSize, c.faceBytes, c.size, kTexFormatRGBA32, c.mips,
-                                       0, 0);
-        else
-            Device().UploadTexture3D(shape, block.data(), c.dataSize, c.size, c.size, c.size, kTexFormatRGBA32, c.mips,
-                                     0);
-        EXPECT_EQ(Native(shape), nullptr);
-        EXPECT_TRUE(shapeLog.HasMessageContaining("bytes of data")) << shapeLog.ConsoleText();
-    }
+    const TextureID flat = NewID();
+    Upload(flat, Bytes(kShortFaceBytes, 0x20), 4, 4, kTexFormatRGBA32, 1);
+    ExpectShortTextureDataRefused(
+        Device(), flat, [this] { return NewID(); }, [this](TextureID texture) { return Native(texture) != nullptr; });
+    EXPECT_EQ(fake.Bytes(Native(flat), 0), Bytes(kShortFaceBytes, 0x20)) << "the texture keeps its texels";
 }
 
 TEST_F(MetalTextureTest, ASubRectangleIsWrittenOnlyInTheTexturesPixelFormat)
