@@ -76,6 +76,15 @@ void RenderSettings::CheckConsistency()
     Super::CheckConsistency();
     m_HaloStrength = std::fmin(std::fmax(m_HaloStrength, 0.0f), 1.0f);
     m_FogDensity = std::fmin(std::fmax(m_FogDensity, 0.0f), 1.0f);
+    // A stored NaN or infinity would reach every fogged pixel and every flare's fade: the default.
+    const auto finiteOr = [](float& value, float fallback) {
+        if (!std::isfinite(value))
+            value = fallback;
+    };
+    finiteOr(m_FlareStrength, kDefaultFlareStrength);
+    finiteOr(m_FlareFadeSpeed, kDefaultFlareFadeSpeed);
+    finiteOr(m_LinearFogStart, 0.0f);
+    finiteOr(m_LinearFogEnd, 300.0f);
 }
 
 void RenderSettings::AfterLoad(int mode)

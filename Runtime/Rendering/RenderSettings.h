@@ -19,7 +19,7 @@ public:
     RenderSettings(MemoryLabel label, ObjectCreationMode mode);
 
     void Reset() override;
-    // Halo strength and fog density within 0..1.
+    // Halo strength and fog density within 0..1; non-finite flare and linear fog values take their defaults.
     void CheckConsistency() override;
     // Global textures, fog and halo texture; the lights' halos and flares unless bit 0 of mode.
     void AfterLoad(int mode) override;

@@ -6,6 +6,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "tests/GfxDevice/GLES30Scene.h"
+#include "tests/GfxDevice/TextureDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <GLES3/gl32.h>
@@ -152,6 +153,17 @@ TEST_F(GLES30UploadTest, DataThatDoesNotHoldTheLevelsIsRefused)
         EXPECT_GT(log.EntryCount(), 0u);
         EXPECT_EQ(TextureIdMap::Query(texture), 0) << "no texture was made";
     }
+}
+
+TEST_F(GLES30UploadTest, CubesVolumesAndSubRectanglesWhoseDataDoesNotHoldThemAreRefused)
+{
+    const TextureID flat = NewTexture();
+    const std::vector<uint8_t> base(kShortFaceBytes, 0x20);
+    m_Device->UploadTexture2D(flat, 2, base.data(), kShortFaceBytes, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    ExpectShortTextureDataRefused(
+        *m_Device, flat, [this] { return NewTexture(); },
+        [](TextureID texture) { return TextureIdMap::Query(texture) != 0; });
+    EXPECT_EQ(ReadTexture(flat, 4, 4), base) << "the texture keeps its texels";
 }
 
 TEST_F(GLES30UploadTest, TheSizeLimitIsTheDevicesCapability)

@@ -13,6 +13,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "tests/GfxDevice/GLCallCounters.h"
 #include "tests/GfxDevice/GLES20Scene.h"
+#include "tests/GfxDevice/TextureDataChecks.h"
 #include "tests/GfxDevice/GLESTestContext.h"
 #include "tests/GfxDevice/TextureCombinerScenes.h"
 #include "tests/GfxDevice/VertexDataChecks.h"
@@ -2346,6 +2347,28 @@ TEST(GLES2TextureUploadTest, ETC1FromEtc1toolReadsBackTheSameNativelyAndThroughT
     }
     EXPECT_EQ(read[0], read[1]) << "the ETC2 decoder reads ETC1 blocks as the GPU does";
     EXPECT_NE(read[0], std::vector<uint32_t>(64, 0));
+}
+
+TEST(GLES2TextureUploadTest, CubesAndSubRectanglesWhoseDataDoesNotHoldThemAreRefused)
+{
+    if (!InES2ChildProcess())
+        return;
+    ES2Scene scene;
+    ASSERT_TRUE(scene.Start()) << scene.Error();
+    GfxDeviceGLES20& device = *scene.device;
+    std::vector<TextureID> textures;
+    const TextureID flat = device.AllocateTextureID();
+    const std::vector<uint8_t> base(size_t(kShortFaceBytes), 0x20);
+    device.UploadTexture2D(flat, 2, base.data(), kShortFaceBytes, 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    // Volumes are the ES 3.0 device's alone.
+    ExpectShortTextureDataRefused(
+        device, flat, [&] { return textures.emplace_back(device.AllocateTextureID()); },
+        [](TextureID texture) { return TextureIdMap::Query(texture) != 0; }, false);
+    EXPECT_EQ(ReadTexels(flat, 4, 4), std::vector<uint32_t>(16, RGBA(0x20, 0x20, 0x20, 0x20)))
+        << "the texture keeps its texels";
+    textures.push_back(flat);
+    for (TextureID texture : textures)
+        device.DeleteTexture(texture);
 }
 
 TEST(GLES2TextureUploadTest, LevelsSkippedOrTooLargeMoveTheRestUpAndShortDataIsRefused)

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "tests/GfxDevice/TextureDataChecks.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,15 @@ TEST_F(MetalTextureTest, BadUploadsAreRefusedWithAnError)
     Device().UploadTextureSubData2D(id, rect.data(), 3, 0, 0, 0, 2, 2, kTexFormatRGBA32, 0);
     EXPECT_TRUE(log.HasMessageContaining("bytes of data"));
     Device().UploadTextureSubData2D(12345678, rect.data(), int(rect.size()), 0, 0, 0, 2, 2, kTexFormatRGBA32, 0);
+}
+
+TEST_F(MetalTextureTest, CubesVolumesAndSubRectanglesWhoseDataDoesNotHoldThemAreRefused)
+{
+    const TextureID flat = NewID();
+    Upload(flat, Bytes(kShortFaceBytes, 0x20), 4, 4, kTexFormatRGBA32, 1);
+    ExpectShortTextureDataRefused(
+        Device(), flat, [this] { return NewID(); }, [this](TextureID texture) { return Native(texture) != nullptr; });
+    EXPECT_EQ(fake.Bytes(Native(flat), 0), Bytes(kShortFaceBytes, 0x20)) << "the texture keeps its texels";
 }
 
 TEST_F(MetalTextureTest, ASubRectangleIsWrittenOnlyInTheTexturesPixelFormat)

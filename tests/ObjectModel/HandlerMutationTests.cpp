@@ -222,6 +222,21 @@ TEST_F(HandlerMutationTest, EngineWalksSurviveHandlersThatChangeTheScene)
              target.SetRotation(test.RandomRotation());
              return true;
          }},
+        {"SetLocalRotation",
+         [](Self& test, Transform& target, Transform*) {
+             target.SetLocalRotation(test.RandomRotation());
+             return true;
+         }},
+        {"SetLocalEulerAngles",
+         [](Self& test, Transform& target, Transform*) {
+             target.SetLocalEulerAngles(Vector3f(test.Uniform(-90.0f, 90.0f), test.Uniform(-180.0f, 180.0f), 0.0f));
+             return true;
+         }},
+        {"SetLocalTRS",
+         [](Self& test, Transform& target, Transform*) {
+             target.SetLocalTRS(test.RandomPosition(), test.RandomRotation(), Vector3f::one * test.Uniform(0.7f, 1.4f));
+             return true;
+         }},
         {"SetLocalScale",
          [](Self& test, Transform& target, Transform*) {
              target.SetLocalScale(Vector3f::one * test.Uniform(0.7f, 1.4f));

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,35 @@ TEST_F(CameraRenderTest, RenderMessagesSurroundTheLoopAndARenderFromOnPostRender
     renderingtest::MessageLog().clear();
     CameraRender(camera, results, kRenderFlagSetTarget | kRenderFlagNoMessages);
     EXPECT_TRUE(renderingtest::MessageLog().empty()) << ::testing::PrintToString(renderingtest::MessageLog());
+}
+
+// Non-finite stored fog and flare values take their defaults in the consistency check; finite
+// ones, even odd ones, stay as stored.
+TEST_F(CameraRenderTest, StoredNonFiniteFogAndFlareValuesTakeTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float stored;
+        bool kept;
+    };
+    const Case cases[] = {{nan, false}, {infinity, false}, {-infinity, false}, {-2.0f, true}, {40.0f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        RenderSettings& settings = m_Scene.MakeDetached<RenderSettings>();
+        settings.Reset();
+        settings.m_FlareStrength = settings.m_FlareFadeSpeed = c.stored;
+        settings.m_LinearFogStart = settings.m_LinearFogEnd = c.stored;
+        RenderSettings& loaded = m_Scene.MakeDetached<RenderSettings>();
+        ovrintest::ReadObject(loaded, ovrintest::WriteObject(settings));
+        loaded.CheckConsistency();
+        EXPECT_EQ(loaded.m_FlareStrength, c.kept ? c.stored : RenderSettings::kDefaultFlareStrength);
+        EXPECT_EQ(loaded.m_FlareFadeSpeed, c.kept ? c.stored : RenderSettings::kDefaultFlareFadeSpeed);
+        EXPECT_EQ(loaded.m_LinearFogStart, c.kept ? c.stored : 0.0f);
+        EXPECT_EQ(loaded.m_LinearFogEnd, c.kept ? c.stored : 300.0f);
+    }
 }
 
 TEST_F(CameraRenderTest, RenderSettingsAndSkyboxesLoadBackEqual)
