@@ -860,8 +860,11 @@ TEST_F(PersistentManagerTest, ForgettingAndReloading)
     SerializeProbe* a2 = Read(id);
     ASSERT_NE(a2, nullptr);
     a2->m_Title = "changed";
+    a2->m_Calls.clear();
     EXPECT_TRUE(m_Manager->ReloadFromDisk(*a2));
     EXPECT_EQ(a2->m_Title, "a2");
+    // A re-read is repaired before it wakes, as a first read is.
+    EXPECT_EQ(a2->m_Calls, (std::vector<std::string>{"CheckConsistency", "AfterLoad 1"}));
 
     // Forgetting a persistent object clears its bit and identity; mode 1 also removes it from its file.
     m_Manager->ForgetObject(id, 1);

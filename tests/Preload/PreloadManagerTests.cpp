@@ -282,6 +282,35 @@ TEST(PreloadManagerConcurrency, StopForcesHeldIntegrationAndCancelsWhatIsQueued)
     Object::DeleteObject(owner);
 }
 
+TEST(PreloadManagerConcurrency, StopWhileTheThreadGoesIdleEndsItEveryTime)
+{
+    // Each stop meets the thread somewhere between running its one operation and re-creating its
+    // wake-up to sleep on: the wake-up Stop posts must reach the thread whichever it is doing.
+    StartEngineForPreloadTests();
+    Journal journal;
+    Operations operations;
+    PreloadManager manager;
+    size_t performed = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        RecordingOperation* operation = operations.Make(journal, std::to_string(round));
+        manager.AddToQueue(operation);
+        manager.UpdateStep(false);
+        if (round % 2 == 1)
+            operation->started.acquire();
+        manager.Stop();
+        EXPECT_FALSE(manager.IsLoadingOrQueued()) << round;
+        const std::vector<std::string> lines = journal.Lines();
+        // Run once or cancelled before it ran, never twice.
+        ASSERT_LE(lines.size(), performed + 1) << round;
+        if (lines.size() == performed + 1)
+            EXPECT_EQ(lines.back(), "perform " + std::to_string(round));
+        else
+            EXPECT_EQ(round % 2, 0) << "an operation seen started must have run";
+        performed = lines.size();
+    }
+}
+
 TEST(PreloadManagerConcurrency, ManyQuickAddsRunEachOperationOnce)
 {
     StartEngineForPreloadTests();
