@@ -30,18 +30,18 @@ int TopBit(uint32_t mask)
     return mask == 0 ? -1 : 31 - __builtin_clz(mask);
 }
 
-void SetMaskBitRange(PixelFormatDescriptor& format, int slot, uint32_t mask)
+// The bits from a mask's lowest set bit to its highest, holes included, and the highest one's index.
+void GetMaskBitRange(uint32_t mask, uint8_t& bitCount, uint8_t& topBit)
 {
-    format.channelBits[slot] = static_cast<uint8_t>(mask == 0 ? 0 : TopBit(mask) - LowestBit(mask) + 1);
-    format.channelTopBit[slot] = static_cast<uint8_t>(mask == 0 ? 255 : TopBit(mask));
+    bitCount = static_cast<uint8_t>(mask == 0 ? 0 : TopBit(mask) - LowestBit(mask) + 1);
+    topBit = static_cast<uint8_t>(mask == 0 ? 255 : TopBit(mask));
 }
 
 void DeriveChannelRanges(PixelFormatDescriptor& format)
 {
-    SetMaskBitRange(format, 0, format.blueMask);
-    SetMaskBitRange(format, 1, format.greenMask);
-    SetMaskBitRange(format, 2, format.redMask);
-    SetMaskBitRange(format, 3, format.alphaMask);
+    const uint32_t masks[4] = {format.blueMask, format.greenMask, format.redMask, format.alphaMask};
+    for (int slot = 0; slot < 4; ++slot)
+        GetMaskBitRange(masks[slot], format.channelBits[slot], format.channelTopBit[slot]);
 }
 
 // Grey weights of blue, green and red per 8-bit value, truncated: white gives 254.

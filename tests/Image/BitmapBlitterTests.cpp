@@ -66,6 +66,37 @@ TEST(BitmapRectTest, IntersectionsOfTheEdgeCases)
     }
 }
 
+TEST(BitmapDescriptorTest, EachChannelsCountRunsFromItsLowestSetBitToItsTopOne)
+{
+    // Masks as the descriptor's red slot sees them: the count spans holes, an empty mask has no
+    // top bit (255) and no bits.
+    const struct
+    {
+        uint32_t mask;
+        int bits;
+        int topBit;
+    } cases[] = {{0xF800, 5, 15}, {0x07E0, 6, 10}, {0x1, 1, 0},           {0x80000000u, 1, 31},
+                 {0x0F0F, 12, 11}, {0xFFFFFFFFu, 32, 31}, {0, 0, 255}};
+    for (const auto& c : cases)
+    {
+        const PixelFormatDescriptor format = BuildColorPixelFormat(32, c.mask, 0, 0, 0, kFormatInteger);
+        EXPECT_EQ(c.bits, format.channelBits[2]) << std::hex << c.mask;
+        EXPECT_EQ(c.topBit, format.channelTopBit[2]) << std::hex << c.mask;
+        EXPECT_EQ(0, format.channelBits[0]);
+        EXPECT_EQ(255, format.channelTopBit[3]);
+    }
+    // RGB565's slots are blue, green, red and alpha in that order.
+    const PixelFormatDescriptor rgb565 = BuildPixelFormatDescriptor(kTexFormatRGB565);
+    const int bits[4] = {5, 6, 5, 0}, tops[4] = {4, 10, 15, 255};
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        EXPECT_EQ(bits[slot], rgb565.channelBits[slot]) << slot;
+        EXPECT_EQ(tops[slot], rgb565.channelTopBit[slot]) << slot;
+    }
+    EXPECT_TRUE(rgb565.Has(kFormatColor));
+    EXPECT_EQ(0x10000000u, uint32_t(kFormatColor));
+}
+
 TEST(BitmapBlitAtTest, ThePartInsideTheDestinationLandsAtItsPlace)
 {
     std::vector<uint8_t> sourcePixels, destinationPixels;
