@@ -177,9 +177,7 @@ void SetPlayerFocus(bool focused)
 void PausePlayer(bool paused)
 {
     SetPlayerPause(paused ? 2 : 0);
-    std::string failure;
-    if (!PlayerPrefsSave(&failure))
-        ErrorString(("Saving the player preferences failed: " + failure).c_str());
+    SavePlayerPreferences();
 }
 
 bool IsPlayerPaused()

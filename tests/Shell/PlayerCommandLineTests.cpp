@@ -244,6 +244,22 @@ TEST(PlayerExecutable, RunsHeadlessForItsFramesAndWritesTheLastFrame)
     EXPECT_EQ(PixelAt(pixels, width, 2, 2), (std::vector<uint8_t>{49, 77, 121, 255}));
 }
 
+// A preferences file that is there but cannot be read is said at start-up, naming it, and the run
+// goes on with the preferences in memory; the file is left as it was.
+TEST(PlayerExecutable, PreferencesThatCannotBeReadAreSaidAtStartAndLeftAlone)
+{
+    StartEngineForSampleData();
+    TemporaryFolder bundle;
+    ASSERT_TRUE(WriteSampleDataFolder(bundle.Path()));
+    const std::string preferences = bundle.File("user/Library/Preferences/defaults");
+    std::filesystem::create_directories(preferences); // a folder where the file should be
+    CommandRun run = Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + Player(bundle, "-frames 2 -width 64 -height 48"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "The player preferences could not be read: cannot read " + preferences))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "Ran 2 frames")) << run.output;
+    EXPECT_TRUE(std::filesystem::is_directory(preferences));
+}
 // The decoding libraries and what they pull in are opened at the first movie, not at start-up.
 TEST(PlayerExecutable, StartsWithoutLoadingTheVideoLibraries)
 {

@@ -362,15 +362,22 @@ void CleanupEngine()
     ReleaseScreenManager();
 }
 
+bool SavePlayerPreferences()
+{
+    std::string failure;
+    if (PlayerPrefsSave(&failure))
+        return true;
+    ErrorString(("Saving the player preferences failed: " + failure).c_str());
+    return false;
+}
+
 void PlayerShutdown()
 {
     s_PauseState = kPaused;
     NotifyApplicationQuit();
     PreloadManager::Destroy();
     RunQueuedMainThreadReleases();
-    std::string failure;
-    if (!PlayerPrefsSave(&failure))
-        ErrorString(("Saving the player preferences failed: " + failure).c_str());
+    SavePlayerPreferences();
     // The engine's objects go first: their wrappers are the script runtime's to finalise.
     CleanupEngine();
     StopScriptingRuntime();

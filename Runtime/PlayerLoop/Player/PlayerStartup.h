@@ -41,6 +41,9 @@ void SetRunInBackground(bool runInBackground);
 // Pause state 2, "OnApplicationQuit", the loading thread stopped, preferences saved, every engine
 // object destroyed and the persistent manager gone.
 void PlayerShutdown();
+// Writes the player preferences to storage (at every pause and at shutdown); a failure is logged
+// naming the file, since no caller has anyone else to tell.
+bool SavePlayerPreferences();
 void NotifyApplicationQuit();
 void CleanupEngine();
 // Game objects, then other objects, then the managers from slot 21 down to 1, then the rest, each
