@@ -26,6 +26,19 @@ std::string NameOf(ovrinengine::Object* object)
     return native != nullptr ? native->GetName() : "(destroyed)";
 }
 int s_ReenterDepth = 0;
+// Held by a listener that invokes an event again: only the outermost one invokes.
+class Reentry
+{
+public:
+    Reentry() : m_Outermost(s_ReenterDepth++ == 0) {}
+    ~Reentry() { --s_ReenterDepth; }
+    Reentry(const Reentry&) = delete;
+    Reentry& operator=(const Reentry&) = delete;
+    bool Outermost() const { return m_Outermost; }
+
+private:
+    bool m_Outermost;
+};
 }
 
 void EventListener::Ping() { Note(this, "Ping"); }
@@ -55,14 +68,9 @@ void EventListener::TakeBoxed(ObjectRef value) { Note(this, std::string("TakeBox
 void EventListener::Reenter()
 {
     Note(this, "Reenter");
-    if (s_ReenterDepth > 0)
-        return;
-    ++s_ReenterDepth;
-    struct Leave
-    {
-        ~Leave() { --s_ReenterDepth; }
-    } leave;
-    shared->Invoke();
+    const Reentry reentry;
+    if (reentry.Outermost())
+        shared->Invoke();
 }
 void EventListener::AddPong()
 {
@@ -78,6 +86,29 @@ void EventListener::Throw()
 {
     Note(this, "Throw");
     tavrec::vm::Exception::Throw(tavrec::vm::Exception::CreateInvalidOperation("listener failed"));
+}
+
+void EventListener::ReenterFloat(float value)
+{
+    Note(this, "ReenterFloat:" + std::to_string(value));
+    const Reentry reentry;
+    if (!reentry.Outermost())
+        return;
+    auto arguments = tavrec::vm::ArrayOf<ObjectRef>::New(1);
+    arguments->Set(0, reentryArgument.Get());
+    try
+    {
+        sharedFloat->InvokeWithArguments(arguments);
+    }
+    catch (const TavrecExceptionWrapper& wrapper)
+    {
+        Note(this, std::string("caught ") + wrapper.GetException()->klass->name);
+    }
+}
+void EventListener::LeaveAndReenterFloat(float value)
+{
+    sharedFloat->RemoveListener(FloatListener::New<&EventListener::LeaveAndReenterFloat>(this));
+    ReenterFloat(value);
 }
 
 void FloatEvent::CtorBody() {}

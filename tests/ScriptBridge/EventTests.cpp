@@ -392,6 +392,67 @@ TEST_F(ArgumentEventTest, GenericListenerDelegatesTakeTheEventsArguments)
     EXPECT_EQ(TakeEvents(), Events{});
 }
 
+// A listener that invokes the event again: the listeners still to come of the outer invocation
+// receive its arguments, not the inner one's, and the event's own array serves again afterwards.
+TEST_F(ArgumentEventTest, AnInvocationFromAListenerLeavesTheOuterArgumentsAlone)
+{
+    enum InnerArgument
+    {
+        kOne,
+        kTwo,
+        kText, // of the wrong type: the inner invocation throws
+    };
+    struct Case
+    {
+        const char* name;
+        InnerArgument inner;
+        bool leaves; // the first listener takes itself off before invoking
+        Events expected;
+    };
+    const Case cases[] = {
+        {"other arguments", kTwo, false,
+         {"a.ReenterFloat:1.000000", "a.ReenterFloat:2.000000", "b.TakeFloat:2.000000", "b.TakeFloat:1.000000"}},
+        {"the same arguments", kOne, false,
+         {"a.ReenterFloat:1.000000", "a.ReenterFloat:1.000000", "b.TakeFloat:1.000000", "b.TakeFloat:1.000000"}},
+        {"an inner invocation that throws", kText, false,
+         {"a.ReenterFloat:1.000000", "a.caught ArgumentException", "b.TakeFloat:1.000000"}},
+        {"a listener removing itself", kTwo, true,
+         {"a.ReenterFloat:1.000000", "b.TakeFloat:2.000000", "b.TakeFloat:1.000000"}},
+    };
+    for (const Case& row : cases)
+    {
+        tavrec::gc::Root<bridgetest::FloatEvent> slider(tavrec::vm::New<bridgetest::FloatEvent>().Get());
+        EventListener::sharedFloat = slider.Get();
+        EventListener::reentryArgument = row.inner == kOne   ? Box(1.0f)
+                                         : row.inner == kTwo ? Box(2.0f)
+                                                             : Text("two");
+        auto first = row.leaves ? bridgetest::FloatListener::New<&EventListener::LeaveAndReenterFloat>(m_A.Get())
+                                : bridgetest::FloatListener::New<&EventListener::ReenterFloat>(m_A.Get());
+        slider->AddListener(first);
+        slider->AddListener(bridgetest::FloatListener::New<&EventListener::TakeFloat>(m_B.Get()));
+        auto* ownArray = slider->m_InvokeArray.Get();
+        EXPECT_EQ(ThrownBy([&] { slider->Invoke(1.0f); }), "nothing") << row.name;
+        EXPECT_EQ(TakeEvents(), row.expected) << row.name;
+
+        // Afterwards an invocation passes the event's own array again.
+        slider->RemoveListener(first);
+        slider->Invoke(3.0f);
+        EXPECT_EQ(TakeEvents(), (Events{"b.TakeFloat:3.000000"})) << row.name;
+        EXPECT_EQ(slider->m_InvokeArray.Get(), ownArray) << row.name;
+        EXPECT_EQ(*static_cast<float*>(tavrec::vm::Object::UnboxedData(slider->m_InvokeArray->Get(0).Get())), 3.0f)
+            << row.name;
+    }
+    EventListener::sharedFloat = nullptr;
+    EventListener::reentryArgument = nullptr;
+
+    // A listener's exception that ends the invocation leaves the array free for the next one.
+    tavrec::gc::Root<bridgetest::FloatEvent> slider(tavrec::vm::New<bridgetest::FloatEvent>().Get());
+    slider->AddListener(nullptr);
+    EXPECT_EQ(ThrownBy([&] { slider->Invoke(4.0f); }), "NullReferenceException");
+    EXPECT_EQ(ThrownBy([&] { slider->Invoke(5.0f); }), "NullReferenceException");
+    EXPECT_EQ(*static_cast<float*>(tavrec::vm::Object::UnboxedData(slider->m_InvokeArray->Get(0).Get())), 5.0f);
+}
+
 TEST_F(ArgumentEventTest, TypedCallsCheckCountThenEachArgument)
 {
     auto intCall = tavrec::vm::New<events::ArgumentsInvokableCall>(

@@ -677,15 +677,35 @@ Ref<BaseInvokableCall> OvrinEventWithArguments::GetDelegateBody(ObjectRef target
     return New<ArgumentsInvokableCall>(target, theFunction, m_ArgumentTypes);
 }
 
-// The event's own array carries the arguments, so an invocation allocates nothing more.
+// The event's own array carries the arguments, so an invocation allocates nothing more; one that a
+// listener starts while that array is being passed takes a new array, so the listeners still to come
+// of the invocation under way receive its arguments.
 void OvrinEventWithArguments::InvokeWithArguments(ArrayRef<ObjectRef> arguments)
 {
     const int32_t count = m_InvokeArray->Length();
     if (arguments->Length() != count)
         tavrec::vm::Exception::Throw(
             tavrec::vm::Exception::CreateArgument("arguments", "The event takes another number of arguments."));
+    if (m_InvokeArrayInUse) [[unlikely]]
+    {
+        auto own = ArrayOf<ObjectRef>::New(count);
+        for (int32_t i = 0; i < count; ++i)
+            own->Set(i, arguments->Get(i));
+        OvrinEventBase::Invoke(own);
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
         m_InvokeArray->Set(i, arguments->Get(i));
-    OvrinEventBase::Invoke(m_InvokeArray);
+    m_InvokeArrayInUse = true;
+    try
+    {
+        OvrinEventBase::Invoke(m_InvokeArray);
+    }
+    catch (...)
+    {
+        m_InvokeArrayInUse = false; // a listener's exception ends the invocation too
+        throw;
+    }
+    m_InvokeArrayInUse = false;
 }
 }
