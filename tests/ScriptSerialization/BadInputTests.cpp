@@ -82,6 +82,53 @@ TEST(ScriptFieldBadInput, StringLengthsAndNestedArrayCountsAreBoundedToo)
     }
 }
 
+// Arrays and Lists of the engine value types count their elements by their own reader: the same
+// bound holds there.
+TEST(ScriptFieldBadInput, EngineValueArrayCountsAreBoundedToo)
+{
+    struct Case
+    {
+        const char* what;
+        bool styles;      // Styles (styleArray, paddings) or Curves (curves, gradients)
+        int wordFromEnd;  // 2: the array's count, 1: the List's count
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"huge curve array", false, 2, 0x7fffffff},
+        {"negative curve array", false, 2, -1},
+        {"huge gradient List", false, 1, 0x40000000},
+        {"huge style array", true, 2, 0x7fffffff},
+        {"negative offset List", true, 1, -3},
+        {"offset List one element more than fits", true, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        TavrecObjectHeader* written = c.styles ? static_cast<TavrecObjectHeader*>(New<Styles>())
+                                               : static_cast<TavrecObjectHeader*>(New<Curves>());
+        std::vector<uint8_t> bytes = WriteScript(written);
+        ASSERT_GE(bytes.size(), 8u);
+        std::memcpy(bytes.data() + bytes.size() - 4 * c.wordFromEnd, &c.count, 4);
+        if (c.styles)
+        {
+            auto read = New<Styles>();
+            EXPECT_FALSE(ReadScript(bytes, read));
+            EXPECT_EQ(read->paddings.Get(), nullptr);
+            if (c.wordFromEnd == 2)
+                EXPECT_EQ(read->styleArray.Get(), nullptr);
+        }
+        else
+        {
+            auto read = New<Curves>();
+            EXPECT_FALSE(ReadScript(bytes, read));
+            EXPECT_EQ(read->gradients.Get(), nullptr);
+            if (c.wordFromEnd == 2)
+                EXPECT_EQ(read->curves.Get(), nullptr);
+        }
+    }
+}
+
 TEST(ScriptFieldBadInput, EveryTruncationOfTheTestClassStaysInsideItsRange)
 {
     LogCapture log;

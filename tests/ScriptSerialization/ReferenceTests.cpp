@@ -99,10 +99,13 @@ TEST(ScriptFieldReferences, AStoredReferenceToAnObjectOfTheWrongClassBecomesNull
     // The same check holds for array and List elements.
     auto* everything = NewFilledEverything();
     everything->textures->Data()[1] = reinterpret_cast<Texture2D*>(RegisterTestWrapper(ClassOf<scripttest::Material>(), 33));
+    everything->textureList->_items->Data()[0] = everything->textures->Data()[1];
     auto copy = New<Everything>();
     EXPECT_TRUE(ReadScript(WriteScript(everything), copy));
     EXPECT_EQ(InstanceIDOf(copy->textures->Data()[0].Get()), 7);
     EXPECT_EQ(copy->textures->Data()[1].Get(), nullptr);
+    ASSERT_EQ(copy->textureList->_size, 1);
+    EXPECT_EQ(copy->textureList->_items->Data()[0].Get(), nullptr);
     ForgetTestWrapper(31);
     ForgetTestWrapper(32);
     ForgetTestWrapper(33);
@@ -156,6 +159,24 @@ TEST(ScriptFieldRemap, WriteBackReplacesReferencesAndPassesTheFieldFlags)
     // A null List with write-back becomes a new empty List.
     ASSERT_NE(e->statsList.Get(), nullptr);
     EXPECT_EQ(e->statsList->_size, 0);
+}
+
+TEST(ScriptFieldRemap, AReferenceRemappedToAnObjectOfTheWrongClassBecomesNullWithALogLine)
+{
+    Everything* e = NewFilledEverything();
+    RegisterTestWrapper(ClassOf<scripttest::Material>(), 34);
+    MappingFunctor functor;
+    functor.mapping = {{7, 34}, {8, 34}};
+    LogCapture log;
+    Remap(e, functor, true);
+    EXPECT_EQ(e->texture.Get(), nullptr);
+    EXPECT_EQ(e->stats->icon.Get(), nullptr) << "a nested class's field";
+    EXPECT_EQ(e->textures->Data()[0].Get(), nullptr) << "an array element";
+    ASSERT_EQ(e->textureList->_size, 1);
+    EXPECT_EQ(e->textureList->_items->Data()[0].Get(), nullptr) << "a List element";
+    EXPECT_EQ(InstanceIDOf(e->partner.Get()), 9) << "a reference of the right class stays";
+    EXPECT_TRUE(log.HasMessageContaining("names an object of class 'Material', which is not a 'Texture2D'"));
+    ForgetTestWrapper(34);
 }
 
 TEST(ScriptFieldRemap, WithoutWriteBackReferencesKeepTheirIDsButDestroyedObjectsBecomeNull)
