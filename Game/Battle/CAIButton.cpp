@@ -56,7 +56,7 @@ bool LevelReaches(const char* key)
 
 bool GuideStepPending()
 {
-    auto pending = gameui::UIGlobal::UIGuideId;
+    auto pending = gameui::UIGlobal::UIGuideId.Get();
     return pending.Get() != nullptr && pending->Contains(CAIButton::kSpeedGuideStep);
 }
 

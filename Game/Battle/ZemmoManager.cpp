@@ -368,7 +368,7 @@ void ZemmoManager::PrepareScene()
         if (Ref<msg::Section> section = UIGlobal::curSection; section.Get() != nullptr)
             Chapter_num = section->get_SectionId();
         Ref<gamedata::ConfigsData::TxtChallengeFB> row;
-        if (auto rows = gamedata::ConfigsData::cfg_ChallengeFb; rows.Get() != nullptr && rows->TryGetValue(Chapter_num, &row) && row.Get() != nullptr)
+        if (auto rows = gamedata::ConfigsData::cfg_ChallengeFb.Get(); rows.Get() != nullptr && rows->TryGetValue(Chapter_num, &row) && row.Get() != nullptr)
             Map_ID = row->scene;
         else
             ManagerLog("no activity row " + std::to_string(Chapter_num) + ": the map stays " + std::to_string(Map_ID));
@@ -383,10 +383,10 @@ void ZemmoManager::PrepareScene()
         Map_ID = local->get_BossMapID();
         break;
     case WarType::HeroWar: {
-        if (auto road = UIGlobal::herosRoad; road.Get() != nullptr)
+        if (auto road = UIGlobal::herosRoad.Get(); road.Get() != nullptr)
             Chapter_num = road->get_CurFloor();
         Ref<gamedata::ConfigsData::TxtHerosRoad> row;
-        if (auto rows = gamedata::ConfigsData::cfg_herosRoad; rows.Get() != nullptr && rows->TryGetValue(Chapter_num, &row) && row.Get() != nullptr)
+        if (auto rows = gamedata::ConfigsData::cfg_herosRoad.Get(); rows.Get() != nullptr && rows->TryGetValue(Chapter_num, &row) && row.Get() != nullptr)
             Map_ID = row->mapID;
         else
             ManagerLog("no hero road row " + std::to_string(Chapter_num) + ": the map stays " + std::to_string(Map_ID));

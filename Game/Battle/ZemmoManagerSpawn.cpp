@@ -255,7 +255,7 @@ void ZemmoManager::initMon(uint32_t id)
         break;
     case WarType::ChapterMode: {
         Ref<ConfigsData::TxtChallengeFB> row;
-        if (auto rows = ConfigsData::cfg_ChallengeFb; rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr)
+        if (auto rows = ConfigsData::cfg_ChallengeFb.Get(); rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr)
         {
             m_monwar_num = int32_t(row->num);
             SpawnFirstThreeWaves(row->monster, MonsterTeam);
@@ -266,7 +266,7 @@ void ZemmoManager::initMon(uint32_t id)
     }
     case WarType::HeroWar: {
         Ref<ConfigsData::TxtHerosRoad> row;
-        if (auto rows = ConfigsData::cfg_herosRoad; rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr)
+        if (auto rows = ConfigsData::cfg_herosRoad.Get(); rows.Get() != nullptr && rows->TryGetValue(id, &row) && row.Get() != nullptr)
         {
             m_monwar_num = 1;
             MonsterTeam->Add(row->monsterId);
@@ -299,7 +299,7 @@ void ZemmoManager::initMon()
 ListOf<uint32_t> ZemmoManager::FindCityID(uint32_t city)
 {
     ListOf<uint32_t> rows = New<tavrec::vm::corlib::List<uint32_t>>();
-    if (auto table = ConfigsData::cfg_CityMap; table.Get() != nullptr)
+    if (auto table = ConfigsData::cfg_CityMap.Get(); table.Get() != nullptr)
         table->ForEach([&](uint32_t, Ref<ConfigsData::TxtCityMap> row) {
             if (row.Get() != nullptr && row->CityID == city)
                 rows->Add(row->id);
@@ -331,7 +331,7 @@ void ZemmoManager::OnSetContend()
 void ZemmoManager::InitBossData()
 {
     Ref<ConfigsData::TxtBossData> row;
-    if (auto rows = ConfigsData::cfg_bossData; rows.Get() == nullptr || !rows->TryGetValue(BossZemmoHero->ID, &row) || row.Get() == nullptr)
+    if (auto rows = ConfigsData::cfg_bossData.Get(); rows.Get() == nullptr || !rows->TryGetValue(BossZemmoHero->ID, &row) || row.Get() == nullptr)
     {
         SpawnLogError("no boss row " + std::to_string(BossZemmoHero->ID) + ": the boss battle has no boss");
         LoadRight = true;

@@ -162,7 +162,7 @@ void DownLoadManager::Start()
 
 void DownLoadManager::InitBody()
 {
-    auto cache = wwws;
+    auto cache = wwws.Get();
     if (cache->Count() > 0)
         return;
     for (int32_t kind = kFirstKind; kind <= kLastKind; ++kind)

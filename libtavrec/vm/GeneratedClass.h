@@ -119,6 +119,11 @@ struct StaticField
 {
     using Value = typename StaticMemberOf<decltype(Member)>::Value;
 
+    constexpr StaticField() = default;
+    // A copy would be an alias of the static that follows every later write to it; a local takes
+    // the value instead (Get()).
+    StaticField(const StaticField&) = delete;
+
     [[gnu::always_inline]] Value& Get() const { return StaticMemberOf<decltype(Member)>::template Get<Member>(); }
     operator Value&() const { return Get(); }
     // A reference field also gives its raw pointer, as Ref does, for T* locals; if (field) and ==

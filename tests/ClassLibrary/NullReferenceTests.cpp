@@ -134,3 +134,27 @@ TEST(NullReferences, NonNullReferencesStillReachTheirObjects)
     Ref<Probe> none = As<DeepProbe>(New<Probe>());
     EXPECT_TRUE(none == nullptr && !none);
 }
+
+// A local taken from a static field holds the value it read, as a C# local does: a later write to
+// the static, by a handler or a script between the read and the use, does not reach it.
+TEST(StaticFields, ALocalTakenFromAStaticKeepsItsValueWhenTheStaticChanges)
+{
+    static_assert(!std::is_copy_constructible_v<std::remove_cvref_t<decltype(Probe::shared)>>,
+                  "a copy of the proxy would be an alias of the static");
+    auto first = New<Probe>();
+    first->value = 1;
+    Probe::shared = first;
+    auto taken = Probe::shared.Get();
+    Ref<Probe> named = Probe::shared;
+    Probe::shared = nullptr;
+    ASSERT_TRUE(taken && named);
+    EXPECT_EQ(taken->Read(), 1);
+    EXPECT_EQ(named->Read(), 1);
+
+    auto second = New<Probe>();
+    second->value = 2;
+    Probe::shared = second;
+    EXPECT_EQ(taken->Read(), 1) << "a local follows no later write";
+    EXPECT_EQ(Probe::shared->Read(), 2);
+    Probe::shared = nullptr;
+}
