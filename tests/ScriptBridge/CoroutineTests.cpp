@@ -115,7 +115,7 @@ protected:
         Coroutine* started = host.StartCoroutineByName("Routine", nullptr);
         // The yielded wrapper's reference goes now, not whenever the collector finalises it, so
         // the counts below are the coroutine's and the test's alone.
-        if (auto yielded = CoroutineHost::yieldedOperation)
+        if (auto yielded = CoroutineHost::yieldedOperation.Get())
             yielded->InternalDestroy();
         CoroutineHost::yieldedOperation = nullptr;
         return started;

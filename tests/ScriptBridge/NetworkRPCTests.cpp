@@ -441,7 +441,7 @@ TEST_F(NetworkScriptStateTest, AStreamKeptAfterTheCallDoesNothing)
     NetKitBitStream message;
     views[0]->Pack(message, nullptr, nullptr, 0, kNetMsgInitialState);
     ASSERT_NE(bridgetest::NetworkStateScript::kept.Get(), nullptr);
-    auto kept = bridgetest::NetworkStateScript::kept;
+    auto kept = bridgetest::NetworkStateScript::kept.Get();
     int32_t value = 5;
     kept->Serialize(value);
     EXPECT_EQ(value, 5);
