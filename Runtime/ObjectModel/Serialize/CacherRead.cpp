@@ -8,20 +8,9 @@
 #include <cstring>
 #include <new>
 
-#include <sys/stat.h>
-
 namespace
 {
 constexpr std::align_val_t kFileBlockAlignment{16};
-
-// The size of the regular file at the path, 0 for anything else: the answer opening it and asking
-// the open file would give (a file that cannot be opened is refused on its opening), in one system
-// call instead of three, once for every file a load opens.
-size_t RegularFileSize(const std::string& path)
-{
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? size_t(status.st_size) : 0;
-}
 
 // The extent of block index of a stream of the given length: [index * blockSize, + length).
 size_t BlockExtent(size_t index, size_t blockSize, size_t streamLength)
@@ -64,12 +53,15 @@ void ReadThroughBlocks(CacheReaderBase& cacher, void* destination, size_t positi
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maximumBlocks)
     : m_BlockSize(blockSize), m_MaximumBlocks(maximumBlocks), m_Path(ToAbsolutePath(path))
 {
-    m_FileSize = RegularFileSize(m_Path);
     if (!m_File.Open(m_Path, kFileRead, kFileFlagSilent))
     {
         m_FileSize = 0;
         ErrorString(FormatLogMessage("Could not open file %s for read", m_Path.c_str()).c_str());
+        return;
     }
+    // The opened file's own size: no second open, and anything but a regular file serves nothing.
+    const int64_t length = m_File.GetLength();
+    m_FileSize = length < 0 ? 0 : size_t(length);
 }
 
 FileCacherRead::~FileCacherRead()

@@ -261,6 +261,11 @@ int64_t StreamLength(FILE* stream)
 }
 }
 
+int64_t File::GetLength() const
+{
+    return m_Handle != nullptr ? StreamLength(m_Handle) : -1;
+}
+
 bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length)
 {
     StreamCloser file{FileOpenByMode(path, kFileRead)};

@@ -66,6 +66,8 @@ public:
     bool Lock(FileLockMode mode, bool wait);
 
     bool IsOpen() const { return m_Handle != nullptr; }
+    // The open file's size, -1 when it is not open or not a regular file.
+    int64_t GetLength() const;
     int64_t GetPosition() const { return m_Position; }
     const std::string& GetPath() const { return m_Path; }
 
