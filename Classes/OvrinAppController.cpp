@@ -6,7 +6,9 @@
 #include "Classes/UI/OvrinView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/DisplayLink.h"
+#include "Platform/Application/NotificationCenter.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/IOSPlatform/PlatformNotifications.h"
 #include "Runtime/ObjectModel/Memory/LoadRegion.h"
 
 #include <cstdio>
@@ -168,6 +170,44 @@ void OvrinAppController::WillTerminate()
 {
     Log("-> applicationWillTerminate()");
     GetShellEngine().ShutdownApplication();
+}
+
+void OvrinAppController::didReceiveRemoteNotification(const PlatformValue& payload)
+{
+    NotificationCenter::Default().Post(kOvrinDidReceiveRemoteNotification, this, &payload);
+    AddRemoteNotification(payload);
+}
+
+void OvrinAppController::didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
+{
+    NotificationCenter::Default().Post(kOvrinDidRegisterForRemoteNotificationsWithDeviceToken, this, &deviceToken);
+    SetDeviceToken(deviceToken);
+}
+
+void OvrinAppController::didFailToRegisterForRemoteNotifications(const char* error)
+{
+    NotificationCenter::Default().Post(kOvrinDidFailToRegisterForRemoteNotificationsWithError, this, error);
+    SetNotificationRegistrationError(error);
+}
+
+bool OvrinAppController::openURL(const char* url, const char* sourceApplication, const PlatformValue* annotation)
+{
+    PlatformValue info;
+    info.type = PlatformValue::kDictionary;
+    auto addText = [&info](const char* key, const char* text) {
+        if (text == nullptr)
+            return;
+        PlatformValue value;
+        value.type = PlatformValue::kText;
+        value.text = text;
+        info.fields.push_back({key, std::move(value)});
+    };
+    addText("url", url);
+    addText("sourceApplication", sourceApplication);
+    if (annotation != nullptr)
+        info.fields.push_back({"annotation", *annotation});
+    NotificationCenter::Default().Post(kOvrinOnOpenURL, this, &info);
+    return true;
 }
 
 OvrinViewControllerBase* OvrinGetRootViewController()

@@ -6,9 +6,11 @@
 // every display when the graphics device presents.
 
 #include "Platform/Application/Application.h"
+#include "Platform/Application/PlatformValue.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class DisplayConnection;
 class DisplayLink;
@@ -43,6 +45,13 @@ public:
     void WillEnterForeground() override;
     void DidReceiveMemoryWarning() override;
     void WillTerminate() override;
+    // What the system hands the application: each is posted for native plug-ins (object: this
+    // controller), then given to the player. A null error reads "unknown error".
+    void didReceiveRemoteNotification(const PlatformValue& payload);
+    void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken);
+    void didFailToRegisterForRemoteNotifications(const char* error);
+    // A URL given to this application; the arguments that are null are left out of the posting.
+    bool openURL(const char* url, const char* sourceApplication, const PlatformValue* annotation);
     void startOvrin();
     void showGameUI();
     // Empty hooks for subclasses, called at fixed points of start-up.

@@ -11,6 +11,7 @@ const char* const kOvrinDidReceiveLocalNotification = "kOvrinDidReceiveLocalNoti
 const char* const kOvrinDidReceiveRemoteNotification = "kOvrinDidReceiveRemoteNotification";
 const char* const kOvrinDidRegisterForRemoteNotificationsWithDeviceToken = "kOvrinDidRegisterForRemoteNotificationsWithDeviceToken";
 const char* const kOvrinDidFailToRegisterForRemoteNotificationsWithError = "kOvrinDidFailToRegisterForRemoteNotificationsWithError";
+const char* const kOvrinOnOpenURL = "kOvrinOnOpenURL";
 
 namespace
 {

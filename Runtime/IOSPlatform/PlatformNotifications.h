@@ -17,6 +17,9 @@ extern const char* const kOvrinDidReceiveLocalNotification;
 extern const char* const kOvrinDidReceiveRemoteNotification;
 extern const char* const kOvrinDidRegisterForRemoteNotificationsWithDeviceToken;
 extern const char* const kOvrinDidFailToRegisterForRemoteNotificationsWithError;
+// User info: a PlatformValue dictionary of "url", "sourceApplication" and "annotation", each only
+// when given.
+extern const char* const kOvrinOnOpenURL;
 
 void AddLocalNotification(const LocalNotification& notification);
 void AddRemoteNotification(const PlatformValue& payload);

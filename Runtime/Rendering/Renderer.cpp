@@ -7,6 +7,8 @@
 #include "Runtime/ObjectModel/GameObjects/TagManager.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Memory/MemoryLabel.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/Rendering/LODGroup.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
@@ -454,16 +456,28 @@ bool GetGameObjectRendererBounds(GameObject& gameObject, AABB& bounds)
 {
     bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     Transform* transform = gameObject.FindTransform();
-    if (transform == nullptr || !gameObject.IsActiveInHierarchy())
-        return false;
-    Renderer* renderer = FindDrawingRenderer(gameObject);
-    if (renderer == nullptr)
-        return false;
-    const TransformInfo& info = renderer->GetUpdatedTransformInfo();
-    Matrix4x4f worldToLocal;
-    transform->GetWorldToLocalMatrix(worldToLocal);
-    TransformAABB(info.localAABB, worldToLocal * info.worldMatrix, bounds);
-    return true;
+    Renderer* renderer = gameObject.IsActiveInHierarchy() ? FindDrawingRenderer(gameObject) : nullptr;
+    if (transform != nullptr && renderer != nullptr)
+    {
+        const TransformInfo& info = renderer->GetUpdatedTransformInfo();
+        Matrix4x4f worldToLocal;
+        transform->GetWorldToLocalMatrix(worldToLocal);
+        TransformAABB(info.localAABB, worldToLocal * info.worldMatrix, bounds);
+        return true;
+    }
+    // Nothing drawing: what the object would draw, its mesh filter's mesh, already in local space.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr || !IsDerivedFromClassID(component->GetClassID(), MeshFilter::kClassID))
+            continue;
+        if (Mesh* mesh = static_cast<MeshFilter*>(component)->GetSharedMeshPPtr().Resolve())
+        {
+            bounds = mesh->GetBounds();
+            return true;
+        }
+    }
+    return false;
 }
 
 void RegisterClassCallbacks_Renderer()

@@ -133,7 +133,9 @@ TEST(PackedBitVector, AllZeroSlopesStoreRangeZeroAndExpandToZero)
     EXPECT_EQ(expanded.curve.GetKey(0).inSlope, Quaternionf(0, 0, 0, 0));
 }
 
-TEST(PackedBitVector, MismatchedItemCountsExpandTheSmallestAndReadOnlyTheData)
+// Packing never makes such records; expanded to the smallest count they used to play a curve
+// other than the one stored.
+TEST(PackedBitVector, RecordsWhoseItemCountsDisagreeOrOutrunTheirDataAreRefused)
 {
     CompressedAnimationCurve compressed;
     CompressQuaternionCurve(compressed, RotationRecord({0, 0.5f, 1, 1.5f}));
@@ -141,39 +143,36 @@ TEST(PackedBitVector, MismatchedItemCountsExpandTheSmallestAndReadOnlyTheData)
     {
         const char* what;
         void (*damage)(CompressedAnimationCurve&);
-        int keys;
     };
     const Case cases[] = {
-        {"more values than times", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems = 2; }, 2},
-        {"fewer values than times", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 3; }, 3},
-        {"counts past the data", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems = 1000000; c.m_Values.m_NumItems = 1000000; }, 4},
-        {"values data cut", [](CompressedAnimationCurve& c) { c.m_Values.m_Data.resize(9); }, 2},
-        {"slopes cut", [](CompressedAnimationCurve& c) { c.m_Slopes.m_Data.resize(3); }, 1},
-        {"no slopes", [](CompressedAnimationCurve& c) { c.m_Slopes = PackedFloatVector(); }, 0},
+        {"more values than times", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems = 2; }},
+        {"fewer values than times", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 3; }},
+        {"slopes for neither one nor two per key", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 12; }},
+        {"counts past the data", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems = 1000000; c.m_Values.m_NumItems = 1000000; }},
+        {"values data cut", [](CompressedAnimationCurve& c) { c.m_Values.m_Data.resize(9); }},
+        {"slopes cut", [](CompressedAnimationCurve& c) { c.m_Slopes.m_Data.resize(3); }},
+        {"no slopes", [](CompressedAnimationCurve& c) { c.m_Slopes = PackedFloatVector(); }},
         {"items of no bits claiming billions",
          [](CompressedAnimationCurve& c) {
              c.m_Times = PackedIntVector();
              c.m_Times.m_NumItems = 0xFFFFFFFFu;
              c.m_Slopes.m_BitSize = 0;
              c.m_Slopes.m_NumItems = 0xFFFFFFF8u;
-         },
-         4},
+         }},
+        {"a times bit size of 33", [](CompressedAnimationCurve& c) { c.m_Times.m_BitSize = 33; }},
+        {"a times bit size of 255", [](CompressedAnimationCurve& c) { c.m_Times.m_BitSize = 255; }},
+        {"a slopes bit size of 40", [](CompressedAnimationCurve& c) { c.m_Slopes.m_BitSize = 40; }},
     };
+    QuaternionCurveRecord sound;
+    ASSERT_TRUE(DecompressQuaternionCurve(compressed, sound));
+    EXPECT_EQ(sound.curve.GetKeyCount(), 4);
     for (const Case& c : cases)
     {
         CompressedAnimationCurve damaged = compressed;
         c.damage(damaged);
-        QuaternionCurveRecord expanded;
-        EXPECT_TRUE(DecompressQuaternionCurve(damaged, expanded)) << c.what;
-        EXPECT_EQ(expanded.curve.GetKeyCount(), c.keys) << c.what;
-    }
-    for (uint8_t bits : {uint8_t(33), uint8_t(255)})
-    {
-        CompressedAnimationCurve damaged = compressed;
-        damaged.m_Times.m_BitSize = bits;
         QuaternionCurveRecord expanded = RotationRecord({0, 1});
-        EXPECT_FALSE(DecompressQuaternionCurve(damaged, expanded));
-        EXPECT_EQ(expanded.curve.GetKeyCount(), 0) << "refused as an empty curve";
+        EXPECT_FALSE(DecompressQuaternionCurve(damaged, expanded)) << c.what;
+        EXPECT_EQ(expanded.curve.GetKeyCount(), 0) << c.what << ": refused as an empty curve";
     }
 }
 

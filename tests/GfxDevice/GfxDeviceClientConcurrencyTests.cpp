@@ -899,6 +899,54 @@ TEST(GfxDeviceClientConcurrency, CombinersBeyondTheUnitsAreRefusedAndStageFlagsF
     }
     GetGraphicsCaps().maxFixedFunctionTextureUnits = units;
 
+    // A stage over a 3D texture, found in the sheet or the default of a 3D stage, makes a set only
+    // where the device has 3D textures; threaded and forwarding alike.
+    {
+        TestPropertySheet sheet;
+        TestTexEnv volume;
+        volume.textureID = 12;
+        volume.dimension = 3;
+        sheet.SetTexture(Fragmora::PropertyID("_Volume"), 5, volume);
+        TestTexEnv defaultVolume;
+        defaultVolume.dimension = 3;
+        TestPropertySheet::Global().SetTexture(Fragmora::PropertyID("_NoVolume"), 3, defaultVolume);
+        Fragmora::TexEnvDescription flat = {};
+        flat.textureProperty = Fragmora::PropertyID("_Flat");
+        flat.textureDimension = 2;
+        Fragmora::TexEnvDescription inSheet = flat;
+        inSheet.textureProperty = Fragmora::PropertyID("_Volume");
+        inSheet.textureDimension = 5;
+        Fragmora::TexEnvDescription inGlobal = flat;
+        inGlobal.textureProperty = Fragmora::PropertyID("_NoVolume");
+        inGlobal.textureDimension = 3;
+        FakeGfxDevice accepting;
+        accepting.makesCombiners = true;
+        GfxDeviceClient direct(false, 0, nullptr);
+        direct.AttachExistingDevice(&accepting);
+        const bool had3D = GetGraphicsCaps().has3DTexture;
+        GetGraphicsCaps().maxFixedFunctionTextureUnits = 2;
+        for (const bool has3D : {false, true})
+            for (const Fragmora::TexEnvDescription& volumeStage : {inSheet, inGlobal})
+                for (GfxDevice* d : {static_cast<GfxDevice*>(&client), static_cast<GfxDevice*>(&direct)})
+                {
+                    SCOPED_TRACE(std::to_string(has3D) + (d == &client ? " threaded " : " forwarding ") +
+                                 std::to_string(volumeStage.textureDimension));
+                    GetGraphicsCaps().has3DTexture = has3D;
+                    const Fragmora::TexEnvDescription pair[2] = {flat, volumeStage};
+                    TextureCombinersHandle* set = d->CreateTextureCombiners(2, pair, &sheet, false, false);
+                    EXPECT_EQ(set != nullptr, has3D);
+                    if (set != nullptr)
+                        d->DeleteTextureCombiners(set);
+                    TextureCombinersHandle* flatOnly = d->CreateTextureCombiners(1, &flat, &sheet, false, false);
+                    EXPECT_NE(flatOnly, nullptr);
+                    d->DeleteTextureCombiners(flatOnly);
+                }
+        client.FinishRendering();
+        device.log.clear();
+        GetGraphicsCaps().has3DTexture = had3D;
+        GetGraphicsCaps().maxFixedFunctionTextureUnits = units;
+    }
+
     // The combined OpenGL ES program counts for the vertex and fragment stages.
     StageProgram combined(kGpuProgramCombinedGLSL);
     Fragmora::SubProgram program;

@@ -135,14 +135,21 @@ TEST_F(NavRendererBoundsTest, AnObstacleTakesItsRendererBoundsAndCarvesTheRender
     EXPECT_EQ(shape.extents, Vector3f(1, 1.5f, 0.5f));
     EXPECT_FLOAT_EQ(shape.localToWorld.Get(0, 0), 2.0f);
 
-    // A disabled renderer draws nothing: the cylinder's box again, and a new agent the defaults.
+    // A disabled renderer draws nothing, but its mesh filter's mesh still gives the box; without
+    // the mesh, the cylinder's box again, and a new agent the defaults.
     auto* renderer = static_cast<Renderer*>(drawn.FindComponentDerivedFrom(Renderer::kClassID));
     renderer->SetEnabled(false);
+    ASSERT_TRUE(obstacle.GetCarveData(shape));
+    EXPECT_EQ(shape.extents, Vector3f(1, 1.5f, 0.5f));
+    static_cast<MeshFilter*>(drawn.FindComponentDerivedFrom(MeshFilter::kClassID))->SetSharedMesh(PPtr<Mesh>());
     ASSERT_TRUE(obstacle.GetCarveData(shape));
     EXPECT_EQ(shape.extents, Vector3f(0.25f, 6, 0.25f));
     GameObject& hidden = Drawn("hidden", Vector3f(12, 0, 12), kLow, kHigh);
     static_cast<Renderer*>(hidden.FindComponentDerivedFrom(Renderer::kClassID))->SetEnabled(false);
-    EXPECT_FLOAT_EQ(Add<NavMeshAgent>(hidden).m_Radius, 0.5f);
+    EXPECT_FLOAT_EQ(Add<NavMeshAgent>(hidden).m_Radius, 1.0f) << "from the mesh filter's mesh";
+    GameObject& bare = Plain("bare", Vector3f(13, 0, 13));
+    Add<LineRenderer>(bare).SetEnabled(false);
+    EXPECT_FLOAT_EQ(Add<NavMeshAgent>(bare).m_Radius, 0.5f);
 
     // A switched-off renderer ahead of the one that draws does not hide it.
     GameObject& layered = Plain("layered", Vector3f(14, 0, 14));

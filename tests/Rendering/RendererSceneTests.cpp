@@ -4,6 +4,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/IntermediateRenderer.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -319,6 +321,52 @@ TEST_F(RendererSceneTest, OneFrameRenderersForAllCamerasOrOne)
 
 // A script may destroy a mesh it asked to be drawn before the cameras draw it (in a later
 // update, or a camera's callbacks): the one-frame renderer then draws nothing.
+// Colliders and navigation size themselves from what an object draws: its renderer while that is
+// in the scene, else its mesh filter's mesh, else nothing.
+TEST_F(RendererSceneTest, RendererBoundsComeFromTheDrawingRendererOrElseTheMeshFilter)
+{
+    Mesh& mesh = m_Scene->MakeDetached<Mesh>();
+    const Vector3f positions[2] = {{-1, 0, 2}, {3, 4, 6}};
+    mesh.SetVertices(positions, 2);
+
+    TestRenderer& renderer = MakeRenderer("drawn");
+    GameObject& drawn = renderer.GetGameObject();
+    drawn.FindTransform()->SetLocalScale(Vector3f(2, 2, 2));
+    renderer.SetLocalBounds(AABB(Vector3f(1, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)));
+    AABB bounds;
+    ASSERT_TRUE(GetGameObjectRendererBounds(drawn, bounds));
+    EXPECT_TRUE(bounds.GetCenter() == Vector3f(1, 0, 0)) << "in the object's own space";
+
+    MeshFilter& filter = m_Scene->AddComponent<MeshFilter>(drawn);
+    filter.SetSharedMesh(PPtr<Mesh>(&mesh));
+    ASSERT_TRUE(GetGameObjectRendererBounds(drawn, bounds));
+    EXPECT_TRUE(bounds.GetCenter() == Vector3f(1, 0, 0)) << "the drawing renderer comes first";
+
+    for (const char* hiding : {"hidden", "disabled", "inactive"})
+    {
+        SCOPED_TRACE(hiding);
+        if (std::string(hiding) == "hidden")
+            renderer.SetSceneVisibleFlag(false);
+        else if (std::string(hiding) == "disabled")
+            renderer.SetEnabled(false);
+        else
+            drawn.Deactivate(0);
+        ASSERT_TRUE(GetGameObjectRendererBounds(drawn, bounds));
+        EXPECT_TRUE(bounds.GetCenter() == Vector3f(1, 2, 4));
+        EXPECT_TRUE(bounds.GetExtent() == Vector3f(2, 2, 2));
+        renderer.SetSceneVisibleFlag(true);
+        renderer.SetEnabled(true);
+        drawn.Activate();
+    }
+
+    filter.SetSharedMesh(PPtr<Mesh>());
+    renderer.SetEnabled(false);
+    bounds = AABB(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    EXPECT_FALSE(GetGameObjectRendererBounds(drawn, bounds)) << "a filter without a mesh draws nothing";
+    EXPECT_TRUE(bounds.GetCenter() == Vector3f(0, 0, 0));
+    EXPECT_TRUE(bounds.GetExtent() == Vector3f(0, 0, 0));
+}
+
 TEST_F(RendererSceneTest, AMeshDestroyedBeforeItsOneFrameDrawIsNotDrawn)
 {
     Mesh& mesh = m_Scene->MakeDetached<Mesh>();

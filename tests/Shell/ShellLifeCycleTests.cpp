@@ -5,11 +5,16 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Application/DisplayLink.h"
+#include "Platform/Application/NotificationCenter.h"
+#include "Platform/Application/PlatformValue.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/IOSPlatform/PlatformNotifications.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 
 namespace ovrintest
 {
@@ -95,6 +100,66 @@ TEST(ShellLifeCycle, AnActivationNotPrecededByAResignOnlySetsTheFocus)
     RecordingEngine::Take();
     run.controller->DidBecomeActive();
     EXPECT_EQ(RecordingEngine::Take(), Calls{"SetPlayerFocus(true)"});
+}
+
+// What the system hands the application reaches native plug-ins first, as a notification from
+// the controller, and then the player.
+TEST(ShellLifeCycle, TheSystemsHandOversArePostedForPlugInsBeforeThePlayerGetsThem)
+{
+    RecordingEngine engine;
+    ShellRun run;
+    ResetPlatformNotifications();
+    struct Posting
+    {
+        std::string name;
+        const void* object;
+        std::vector<std::string> keys;
+        size_t remoteBefore;
+        size_t tokenBefore;
+        std::string errorBefore;
+    };
+    std::vector<Posting> postings;
+    int observer = 0;
+    for (const char* name : {kOvrinOnOpenURL, kOvrinDidReceiveRemoteNotification,
+                             kOvrinDidRegisterForRemoteNotificationsWithDeviceToken,
+                             kOvrinDidFailToRegisterForRemoteNotificationsWithError})
+        NotificationCenter::Default().AddObserver(&observer, name, [&postings](const Notification& notification) {
+            Posting posting{notification.name, notification.object, {}, GetReceivedRemoteNotifications().size(),
+                            GetDeviceToken().size(), GetNotificationRegistrationError()};
+            if (notification.name == kOvrinOnOpenURL)
+                for (const PlatformValueField& field : static_cast<const PlatformValue*>(notification.userInfo)->fields)
+                    posting.keys.push_back(field.key + "=" + (field.value.type == PlatformValue::kText ? field.value.text : "?"));
+            postings.push_back(posting);
+        });
+
+    EXPECT_TRUE(run.controller->openURL("ovrin://battle/7", nullptr, nullptr));
+    PlatformValue note;
+    note.type = PlatformValue::kText;
+    note.text = "from the shop";
+    EXPECT_TRUE(run.controller->openURL("ovrin://shop", "com.example.shop", &note));
+    PlatformValue payload;
+    ASSERT_TRUE(ParsePlatformValueJSON(R"({"aps":{"alert":"Hello","badge":3}})", payload));
+    run.controller->didReceiveRemoteNotification(payload);
+    run.controller->didRegisterForRemoteNotifications({1, 2, 3});
+    run.controller->didFailToRegisterForRemoteNotifications(nullptr);
+    NotificationCenter::Default().RemoveObserver(&observer);
+
+    ASSERT_EQ(postings.size(), 5u);
+    for (const Posting& posting : postings)
+        EXPECT_EQ(posting.object, run.controller.get()) << posting.name;
+    EXPECT_EQ(postings[0].keys, std::vector<std::string>{"url=ovrin://battle/7"});
+    EXPECT_EQ(postings[1].keys, (std::vector<std::string>{"url=ovrin://shop", "sourceApplication=com.example.shop",
+                                                          "annotation=from the shop"}));
+    EXPECT_EQ(postings[2].name, kOvrinDidReceiveRemoteNotification);
+    EXPECT_EQ(postings[2].remoteBefore, 0u);
+    ASSERT_EQ(GetReceivedRemoteNotifications().size(), 1u);
+    EXPECT_EQ(GetReceivedRemoteNotifications()[0].alertBody, "Hello");
+    EXPECT_EQ(GetReceivedRemoteNotifications()[0].badgeNumber, 3);
+    EXPECT_EQ(postings[3].tokenBefore, 0u);
+    EXPECT_EQ(GetDeviceToken(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(postings[4].errorBefore, "");
+    EXPECT_EQ(GetNotificationRegistrationError(), "unknown error");
+    ResetPlatformNotifications();
 }
 
 TEST(ShellLifeCycle, TerminationSignalsAndTheCloseRequestEndTheRunLoopThroughTerminate)

@@ -73,18 +73,16 @@ bool DecompressQuaternionCurve(const CompressedAnimationCurve& compressed, Quate
     curve.m_PreInfinity = compressed.m_PreInfinity;
     curve.m_PostInfinity = compressed.m_PostInfinity;
     curve.InvalidateCache();
-    if (compressed.m_Times.m_BitSize > kMaxPackedBitSize || compressed.m_Slopes.m_BitSize > kMaxPackedBitSize)
+    // Packing never makes vectors that disagree with the key count or hold fewer items than they
+    // claim: such a record is refused as an empty curve rather than expanded to what it holds.
+    const uint64_t keys = compressed.m_Times.m_NumItems;
+    const uint64_t slopes = compressed.m_Slopes.m_NumItems;
+    const bool hasOutSlopes = slopes == keys * 8;
+    if (compressed.m_Times.m_BitSize > kMaxPackedBitSize || compressed.m_Slopes.m_BitSize > kMaxPackedBitSize ||
+        compressed.m_Values.m_NumItems != keys || (slopes != keys * 4 && !hasOutSlopes) ||
+        compressed.m_Times.GetReadableItemCount() != keys || compressed.m_Values.GetReadableItemCount() != keys ||
+        compressed.m_Slopes.GetReadableItemCount() != slopes)
         return false;
-
-    // Out-slopes follow the in-slopes when the slopes hold two per stored key. Items of no bits
-    // need no data, so only the rotations (32 bits each) bound the count by the stored bytes.
-    const uint64_t storedKeys = compressed.m_Times.m_NumItems;
-    const bool hasOutSlopes = uint64_t(compressed.m_Slopes.m_NumItems) == storedKeys * 8;
-    const uint64_t slopeItems = compressed.m_Slopes.GetReadableItemCount();
-    uint64_t keys = std::min(compressed.m_Times.GetReadableItemCount(), compressed.m_Values.GetReadableItemCount());
-    keys = std::min(keys, slopeItems / 4);
-    if (hasOutSlopes)
-        keys = std::min(keys, slopeItems >= storedKeys * 4 ? (slopeItems - storedKeys * 4) / 4 : 0);
     const uint32_t count = uint32_t(keys);
 
     std::vector<uint32_t> steps(count);
@@ -95,7 +93,7 @@ bool DecompressQuaternionCurve(const CompressedAnimationCurve& compressed, Quate
     compressed.m_Values.Unpack(rotations.data(), count);
     compressed.m_Slopes.Unpack(inSlopes.data(), count * 4);
     if (hasOutSlopes)
-        compressed.m_Slopes.Unpack(outSlopes.data(), count * 4, storedKeys * 4);
+        compressed.m_Slopes.Unpack(outSlopes.data(), count * 4, keys * 4);
 
     curve.m_Curve.Resize(count);
     uint32_t elapsed = 0;

@@ -34,6 +34,6 @@ struct CompressedAnimationCurve
 inline constexpr uint32_t kCompressedSlopeBitSize = 6;
 
 void CompressQuaternionCurve(CompressedAnimationCurve& compressed, const QuaternionCurveRecord& source);
-// Expands as many keys as every packed vector holds items for (the smallest count), reading
-// nothing outside "m_Data". False, and an empty curve, when a bit size is above 32.
+// Expands the record's keys. False, and an empty curve, when a bit size is above 32, the values or
+// slopes disagree with the key count, or a vector's "m_Data" holds fewer items than it claims.
 bool DecompressQuaternionCurve(const CompressedAnimationCurve& compressed, QuaternionCurveRecord& destination);

@@ -2,6 +2,8 @@
 
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
 #include <atomic>
 
 namespace Fragmora
@@ -66,6 +68,12 @@ const DevicePropertySheet& GlobalDevicePropertySheet()
 void SetGlobalDevicePropertySheet(const DevicePropertySheet* sheet)
 {
     s_GlobalSheet.store(sheet, std::memory_order_release);
+}
+
+bool IsTextureDimensionUsable(int dimension)
+{
+    constexpr int kDimension3D = 3;
+    return dimension != kDimension3D || GetGraphicsCaps().has3DTexture;
 }
 
 void BuiltinTexEnv::PrepareForDevice(int32_t, const DevicePropertySheet&, TextureBinding& out) const

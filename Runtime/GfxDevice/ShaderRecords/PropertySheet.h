@@ -115,6 +115,9 @@ struct TexEnvDescription
     int32_t matrixProperty = -1;
 };
 
+// Whether a texture of this dimension can be bound: a 3D one only where the device has 3D textures.
+bool IsTextureDimensionUsable(int dimension);
+
 // The stage's texture environment for the device: this sheet's, then the global sheet's.
 inline const DeviceTexEnv* GetTexEnvForDevice(const TexEnvDescription& stage, const DevicePropertySheet& sheet)
 {

@@ -548,6 +548,11 @@ TextureCombinersHandle* GfxDeviceClient::CreateTextureCombiners(int count,
     for (int stage = 0; stage < count; ++stage)
         if (!m_RealDevice->ReservedThreadableQuery())
             return nullptr;
+    // A stage whose texture the device cannot bind (a 3D one without 3D textures) makes no set.
+    const Fragmora::DevicePropertySheet& stageSheet = sheet != nullptr ? *sheet : Fragmora::GlobalDevicePropertySheet();
+    for (int stage = 0; stage < count; ++stage)
+        if (!Fragmora::IsTextureDimensionUsable(Fragmora::GetTexEnvForDevice(environments[stage], stageSheet)->GetDimension()))
+            return nullptr;
     ClientCombinerRecord* record = OVRIN_NEW(ClientCombinerRecord, kMemGfxThread)();
     record->count = count;
     record->environments = count > 0 ? static_cast<Fragmora::TexEnvDescription*>(
