@@ -310,8 +310,10 @@ void TransferWorker::Complete(const std::shared_ptr<Transfer>& transfer, CURLcod
         return;
     }
     TransferEvent event(TransferEvent::kFailed);
+    const bool redirectRefused = result == CURLE_UNSUPPORTED_PROTOCOL && transfer->httpsOnly;
     event.text = transfer->headers.IsTooLarge() ? "The response headers are too large."
                  : transfer->bodyTooLarge     ? "The response body is too large."
+                 : redirectRefused            ? "An https request is not redirected to an address that is not https."
                                               : curl_easy_strerror(result);
     PostEvent(transfer, std::move(event));
 }
@@ -488,7 +490,9 @@ OvrinWWWConnectionDelegate* StartConnection(void* owner, const WWWConnectionCall
     curl_easy_setopt(easy, CURLOPT_URL, requested.c_str());
     // Only an address checked as a file address may be read as one, however libcurl spells schemes.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, fileAddress ? "file" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect must not carry an https request's headers and body on into the clear.
+    transfer->httpsOnly = IsHTTPS(requested);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, transfer->httpsOnly ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -80,6 +80,8 @@ struct Transfer : std::enable_shared_from_this<Transfer>
     bool responseSent = false;
     bool statusRefused = false;
     curl_off_t lastUploaded = -1;
+    // Set before the start: an https request follows redirects only to https addresses.
+    bool httpsOnly = false;
 
     std::mutex mutex; // guards events, the blocks and deliveryQueued
     std::deque<TransferEvent> events;

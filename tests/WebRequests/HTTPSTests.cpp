@@ -12,6 +12,7 @@
 #include "Runtime/PlayerLoop/Player/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Settings/PlayerSettings.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/LoopbackHTTPServer.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/WebRequests/TLSTestServer.h"
 
@@ -87,6 +88,34 @@ TEST_F(HTTPSTest, AnHTTPSRequestCarriesTheEngineVersionInPlaceOfTheCallers)
     EXPECT_EQ(sent.find("caller's"), std::string::npos) << sent;
     EXPECT_NE(sent.find("\"Accept\": \"text/plain\""), std::string::npos) << sent;
     WWW::Release(request);
+}
+
+// A 307 keeps the method, body and headers: followed to https, refused before anything goes out in
+// the clear.
+TEST_F(HTTPSTest, AnHTTPSRequestIsRedirectedOnlyToHTTPS)
+{
+    LoopbackHTTPServer clear([](const HTTPRequest&, HTTPResponder& out) { out.Respond(200, "OK", "leaked"); });
+    const char body[] = "token=secret";
+    const StringMap headers{{"X-Session", "a session"}};
+
+    WWW* followed = CreateWWWRequest(URL("", "/redirect?to=" + URL("", "/final")).c_str(), body, sizeof body - 1, headers);
+    RunUntilDone(followed);
+    EXPECT_EQ(followed->GetError(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(followed->GetData()), followed->GetSize()), "ok");
+    m_Server.NextRequest();
+    const std::string final = m_Server.NextRequest();
+    EXPECT_NE(final.find("\"path\": \"/final\""), std::string::npos) << final;
+    EXPECT_NE(final.find("\"body\": \"token=secret\""), std::string::npos) << final;
+    WWW::Release(followed);
+
+    WWW* refused = CreateWWWRequest(URL("", "/redirect?to=" + clear.URL("/leak")).c_str(), body, sizeof body - 1, headers);
+    RunUntilDone(refused);
+    ASSERT_NE(refused->GetError(), nullptr);
+    EXPECT_STREQ(refused->GetError(), "An https request is not redirected to an address that is not https.");
+    EXPECT_EQ(refused->GetSize(), 0u);
+    m_Server.NextRequest();
+    WWW::Release(refused);
+    EXPECT_TRUE(clear.Requests().empty()) << "nothing reached the plain server";
 }
 
 TEST_F(HTTPSTest, TheHardwareReportIsSentOnlyWithConsentToTheConfiguredHTTPSAddress)

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """An HTTPS server on 127.0.0.1 for the web request tests: prints "PORT <n>", then one JSON line per
 request (method, path, headers, body) before answering it. /auth asks for Basic credentials
-hero:secret once and answers 200 with them; every other path answers 200 "ok"."""
+hero:secret once and answers 200 with them; /redirect?to=<address> answers 307 to that address; every
+other path answers 200 "ok"."""
 import base64
 import http.server
 import json
 import ssl
 import sys
+import urllib.parse
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -28,6 +30,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
+        if self.path.startswith("/redirect?"):
+            target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)["to"][0]
+            self.send_response(307)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         payload = b"ok"
         self.send_response(200)
         self.send_header("Content-Length", str(len(payload)))
