@@ -276,6 +276,31 @@ TEST_F(ScriptComponentRuleTest, CloningGoesOnWhenScriptCodeDestroysTheBehaviourB
     EXPECT_EQ(ComponentNames(holder).size(), 3u);
 }
 
+// A behaviour on no game object (a scriptable object's form) is cloned alone: the source its
+// clone's script code destroys is not read again.
+TEST_F(ScriptComponentRuleTest, CloningABehaviourAloneSurvivesScriptCodeDestroyingTheSource)
+{
+    MonoScript& script = Script(m_Mover);
+    MonoBehaviour* source = CreateObjectFromCode<MonoBehaviour>();
+    source->SetScript(&script);
+    static int32_t s_SourceID;
+    s_SourceID = source->GetInstanceID();
+    Object* clone = nullptr;
+    {
+        AfterCloneScript destroySource(
+            [](Component& behaviour)
+            {
+                if (behaviour.GetInstanceID() == s_SourceID)
+                    DestroyObjectImmediate(&behaviour);
+            });
+        clone = m_Sweeper.Keep(CloneObject(*source));
+    }
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(s_SourceID), nullptr);
+    auto* behaviour = ObjectCast<MonoBehaviour>(clone);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetInstanceClass(), &m_Mover);
+}
+
 // The same for a child: destroyed while a later sibling is cloned, it leaves every child after it
 // copied.
 TEST_F(ScriptComponentRuleTest, CloningCopiesEveryChildLeftWhenScriptCodeDestroysAnEarlierOne)

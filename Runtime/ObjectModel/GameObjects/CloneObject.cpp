@@ -182,8 +182,10 @@ void CollectAndCloneHierarchy(Object& source, TempRemapTable& table)
         CloneGameObjectHierarchy(*gameObject, gameObject->FindTransform(), table);
         return;
     }
+    // Making the clone may run script code that destroys the source.
+    const int32_t sourceID = source.GetInstanceID();
     if (Object* clone = CloneProduceSameClass(source))
-        table.Insert(source.GetInstanceID(), clone->GetInstanceID());
+        table.Insert(sourceID, clone->GetInstanceID());
 }
 
 Object* CloneObjectsAndRemap(Object& source, TempRemapTable& table)
