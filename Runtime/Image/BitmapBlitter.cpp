@@ -1232,7 +1232,11 @@ uint16_t BlitterFloatToHalf(float value)
         return static_cast<uint16_t>(sign | (mantissa >> 13));
     }
     if (floatExponent == 255)
-        return static_cast<uint16_t>(sign | 0x7C00 | (mantissa >> 13));
+    {
+        // A NaN whose payload sits only in the dropped low bits would otherwise read as infinity.
+        const uint32_t payload = mantissa != 0 && (mantissa >> 13) == 0 ? 0x200 : mantissa >> 13;
+        return static_cast<uint16_t>(sign | 0x7C00 | payload);
+    }
     if ((f & 0x1000) != 0)
     {
         mantissa += 0x2000;

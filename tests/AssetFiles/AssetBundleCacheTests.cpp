@@ -94,6 +94,21 @@ TEST_F(CacheFolder, PathsUnderTheLibrary)
     EXPECT_NE(temp, AssetBundleCache::NewTempPath());
 }
 
+TEST_F(CacheFolder, TempFoldersAreNamedByTheUUIDsHexString)
+{
+    // The bytes in memory order, each low digit first: the version nibble (the high half of byte
+    // 6) is the 14th digit and the variant bits (the high half of byte 8) the 18th. Words written
+    // most significant digit first would put the version in the 13th.
+    for (int i = 0; i < 16; ++i)
+    {
+        const std::string name = PathLastComponent(AssetBundleCache::NewTempPath());
+        ASSERT_EQ(name.size(), 32u);
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+        EXPECT_EQ(name[13], '4') << name;
+        EXPECT_NE(std::string("89ab").find(name[17]), std::string::npos) << name;
+    }
+}
+
 TEST_F(CacheFolder, EntryInformationFiles)
 {
     const std::string folder = AssetBundleCache::GetCachePath("entry", true);

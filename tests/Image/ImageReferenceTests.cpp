@@ -248,6 +248,15 @@ TEST(ImageBlitTest, HalfConversionsRoundHalfUpAndKeepTheEdges)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BlitterFloatToHalf(c.value), c.half) << c.value;
+    // Infinities stay infinities and NaNs NaNs, a payload only in the dropped low bits included.
+    const uint32_t specials[][2] = {{0x7F800000, 0x7C00}, {0xFF800000, 0xFC00}, {0x7F800001, 0x7E00},
+                                    {0xFF801FFF, 0xFE00}, {0x7F802000, 0x7C01}, {0x7FC00000, 0x7E00}};
+    for (const auto& special : specials)
+    {
+        float value;
+        std::memcpy(&value, &special[0], 4);
+        EXPECT_EQ(BlitterFloatToHalf(value), special[1]) << std::hex << special[0];
+    }
     EXPECT_EQ(BlitterHalfToFloat(0x0001), 0x1p-24f);
     EXPECT_EQ(BlitterHalfToFloat(0xFC00), -INFINITY);
     EXPECT_EQ(BlitterHalfToFloat(0x3555), 0.333251953125f);

@@ -10,12 +10,14 @@
 #include "Runtime/ObjectModel/GameObjects/CloneObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
+#include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "tests/Support/ComponentRuleProbe.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -214,6 +216,122 @@ TEST_F(ScriptComponentRuleTest, ClonedScriptsKeepTheirScript)
     EXPECT_EQ(behaviour->GetScript(), &script);
     EXPECT_EQ(behaviour->GetInstanceClass(), &m_Mover);
 }
+}
+
+// Runs after each clone's script instance is made, as script code run there would.
+class AfterCloneScript
+{
+public:
+    explicit AfterCloneScript(void (*after)(Component& source)) : m_Saved(GetScriptComponentHooks())
+    {
+        s_Reload = m_Saved.reloadClonedScript;
+        s_After = after;
+        GetScriptComponentHooks().reloadClonedScript = [](Component& clone, Component& source)
+        {
+            if (s_Reload != nullptr)
+                s_Reload(clone, source);
+            s_After(source);
+        };
+    }
+    ~AfterCloneScript() { GetScriptComponentHooks() = m_Saved; }
+
+private:
+    const ScriptComponentHooks m_Saved;
+    static inline void (*s_Reload)(Component&, Component&) = nullptr;
+    static inline void (*s_After)(Component&) = nullptr;
+};
+
+// Script code may destroy any object while the clones are made: here the source behaviour being
+// cloned. The copy goes on with the source's other behaviours, each copied once.
+TEST_F(ScriptComponentRuleTest, CloningGoesOnWhenScriptCodeDestroysTheBehaviourBeingCloned)
+{
+    ScriptingClass other{"Game", "Other", &m_BehaviourClass, false, {}};
+    ScriptingClass third{"Game", "Third", &m_BehaviourClass, false, {}};
+    for (ScriptingClass* klass : {&m_Mover, &other, &third})
+        Script(*klass);
+    GameObject& holder = m_Sweeper.MakeGameObject("Holder");
+    static int32_t s_DoomedID;
+    s_DoomedID = AddScript(holder, m_Mover)->GetInstanceID();
+    ASSERT_NE(AddScript(holder, other), nullptr);
+    ASSERT_NE(AddScript(holder, third), nullptr);
+    GameObject* clone = nullptr;
+    {
+        AfterCloneScript destroyDoomed(
+            [](Component& source)
+            {
+                if (source.GetInstanceID() == s_DoomedID)
+                    DestroyObjectImmediate(&source);
+            });
+        clone = m_Sweeper.Keep(ObjectCast<GameObject>(CloneObject(holder)));
+    }
+    ASSERT_NE(clone, nullptr);
+    std::vector<std::string> classes;
+    for (int i = 0; i < clone->GetComponentCount(); ++i)
+        if (auto* behaviour = ObjectCast<MonoBehaviour>(clone->GetComponentAtIndex(i)))
+            classes.push_back(behaviour->GetInstanceClass() != nullptr ? behaviour->GetInstanceClass()->name
+                                                                       : "");
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), "Other"), 1);
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), "Third"), 1);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(s_DoomedID), nullptr);
+    EXPECT_EQ(ComponentNames(holder).size(), 3u);
+}
+
+// A behaviour on no game object (a scriptable object's form) is cloned alone: the source its
+// clone's script code destroys is not read again.
+TEST_F(ScriptComponentRuleTest, CloningABehaviourAloneSurvivesScriptCodeDestroyingTheSource)
+{
+    MonoScript& script = Script(m_Mover);
+    MonoBehaviour* source = CreateObjectFromCode<MonoBehaviour>();
+    source->SetScript(&script);
+    static int32_t s_SourceID;
+    s_SourceID = source->GetInstanceID();
+    Object* clone = nullptr;
+    {
+        AfterCloneScript destroySource(
+            [](Component& behaviour)
+            {
+                if (behaviour.GetInstanceID() == s_SourceID)
+                    DestroyObjectImmediate(&behaviour);
+            });
+        clone = m_Sweeper.Keep(CloneObject(*source));
+    }
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(s_SourceID), nullptr);
+    auto* behaviour = ObjectCast<MonoBehaviour>(clone);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetInstanceClass(), &m_Mover);
+}
+
+// The same for a child: destroyed while a later sibling is cloned, it leaves every child after it
+// copied.
+TEST_F(ScriptComponentRuleTest, CloningCopiesEveryChildLeftWhenScriptCodeDestroysAnEarlierOne)
+{
+    Script(m_Mover);
+    GameObject& parent = m_Sweeper.MakeGameObject("Parent");
+    GameObject& first = m_Sweeper.MakeGameObject("First", true, &parent);
+    GameObject& second = m_Sweeper.MakeGameObject("Second", true, &parent);
+    m_Sweeper.MakeGameObject("Third", true, &parent);
+    static int32_t s_TriggerID, s_VictimID;
+    s_TriggerID = AddScript(second, m_Mover)->GetInstanceID();
+    s_VictimID = first.GetInstanceID();
+    GameObject* clone = nullptr;
+    {
+        AfterCloneScript destroyFirst(
+            [](Component& source)
+            {
+                if (source.GetInstanceID() == s_TriggerID)
+                    DestroyObjectImmediate(Object::FindByInstanceIDUnlocked(s_VictimID));
+            });
+        clone = m_Sweeper.Keep(ObjectCast<GameObject>(CloneObject(parent)));
+    }
+    ASSERT_NE(clone, nullptr);
+    Transform* copy = clone->FindTransform();
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < copy->GetChildrenCount(); ++i)
+        names.push_back(copy->GetChild(i)->GetGameObject().GetName());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Second"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Third"), 1);
+    EXPECT_EQ(Object::FindByInstanceIDUnlocked(s_VictimID), nullptr);
 }
 
 TEST_F(ScriptComponentRuleTest, ScriptLookupsWalkInInstanceIDOrderAndDropDeadEntries)

@@ -17,7 +17,6 @@
 #include <ctime>
 #include <set>
 #include <string_view>
-#include <sys/random.h>
 
 namespace
 {
@@ -151,13 +150,9 @@ std::string AssetBundleCache::CacheNameFromURL(const std::string& url, int versi
 
 std::string AssetBundleCache::NewTempPath()
 {
-    uint32_t words[4];
-    if (getrandom(words, sizeof words, 0) != sizeof words)
-        return {};
-    words[1] = (words[1] & 0xFFFF0FFFu) | 0x00004000u; // a version-4 UUID
-    char name[33];
-    std::snprintf(name, sizeof name, "%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
-    const std::string path = JoinPath(JoinPath(GetCacheRoot(), "Temp"), name);
+    uint8_t uuid[16];
+    GenerateUUIDBytes(uuid);
+    const std::string path = JoinPath(JoinPath(GetCacheRoot(), "Temp"), UUIDToHexString(uuid));
     return CreateDirectoryRecursive(path) ? path : std::string();
 }
 

@@ -112,23 +112,30 @@ Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform
         Object::CreateByClassID(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (clone == nullptr)
         return nullptr;
-    table.Insert(gameObject.GetInstanceID(), clone->GetInstanceID());
-
     const int32_t sourceID = gameObject.GetInstanceID();
+    const int32_t cloneID = clone->GetInstanceID();
     const int32_t transformID = transform != nullptr ? transform->GetInstanceID() : 0;
+    table.Insert(sourceID, cloneID);
+
+    // Script code run by a clone's script instance may destroy any object, a source component or
+    // child among them: the lists are walked by the identities they held before it ran.
+    DynamicArray<int32_t> componentIDs(kMemTempAlloc);
+    componentIDs.Reserve(uint32_t(gameObject.GetComponentCount()));
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+            componentIDs.PushBack(component->GetInstanceID());
+    for (const int32_t componentID : componentIDs)
     {
-        Component* component = gameObject.GetComponentAtIndex(i);
-        if (component == nullptr)
+        Component* component = DynamicCastToComponent(LookUp(componentID));
+        if (component == nullptr || component->GetGameObjectPtr() != &gameObject)
             continue;
         Component* componentClone = DynamicCastToComponent(CloneProduceSameClass(*component));
-        // Script code run by the clone's script instance may have destroyed the source.
-        if (LookUp(sourceID) != &gameObject)
+        if (LookUp(sourceID) != &gameObject || LookUp(cloneID) != clone)
             return nullptr;
         if (componentClone == nullptr)
             continue;
         clone->AddComponentToList(*componentClone);
-        table.Insert(component->GetInstanceID(), componentClone->GetInstanceID());
+        table.Insert(componentID, componentClone->GetInstanceID());
     }
 
     if (transform == nullptr || LookUp(transformID) != transform)
@@ -136,14 +143,23 @@ Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform
     Transform* cloneTransform = clone->FindTransform();
     if (cloneTransform == nullptr)
         return nullptr;
-    cloneTransform->GetChildrenInternal().Reserve(uint32_t(transform->GetChildrenCount()));
+    const int32_t cloneTransformID = cloneTransform->GetInstanceID();
+    DynamicArray<int32_t> childIDs(kMemTempAlloc);
+    childIDs.Reserve(uint32_t(transform->GetChildrenCount()));
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            childIDs.PushBack(child->GetInstanceID());
+    cloneTransform->GetChildrenInternal().Reserve(childIDs.Size());
+    for (const int32_t childID : childIDs)
     {
-        Transform* child = transform->GetChild(i);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        Transform* child = ObjectCast<Transform>(LookUp(childID));
+        GameObject* childObject =
+            child != nullptr && child->GetParent() == transform ? child->GetGameObjectPtr() : nullptr;
         if (childObject == nullptr)
             continue;
         Transform* childClone = CloneGameObjectHierarchy(*childObject, childObject->FindTransform(), table);
+        if (LookUp(cloneTransformID) != cloneTransform)
+            return nullptr;
         if (LookUp(transformID) != transform)
             return cloneTransform;
         if (childClone == nullptr)
@@ -166,8 +182,10 @@ void CollectAndCloneHierarchy(Object& source, TempRemapTable& table)
         CloneGameObjectHierarchy(*gameObject, gameObject->FindTransform(), table);
         return;
     }
+    // Making the clone may run script code that destroys the source.
+    const int32_t sourceID = source.GetInstanceID();
     if (Object* clone = CloneProduceSameClass(source))
-        table.Insert(source.GetInstanceID(), clone->GetInstanceID());
+        table.Insert(sourceID, clone->GetInstanceID());
 }
 
 Object* CloneObjectsAndRemap(Object& source, TempRemapTable& table)
