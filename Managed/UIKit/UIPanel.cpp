@@ -342,7 +342,12 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
                 widgets.push_back(widget);
         }
     }
+    // Each widget's list order is its own: found in rising order (a dragged group's objects, walked
+    // from its root), they are sorted and none is found twice.
     const auto listOrder = [](const Ref<UIWidget>& a, const Ref<UIWidget>& b) { return a->mListOrder < b->mListOrder; };
+    const auto notRising = [](const Ref<UIWidget>& a, const Ref<UIWidget>& b) { return a->mListOrder >= b->mListOrder; };
+    if (std::adjacent_find(widgets.begin(), widgets.end(), notRising) == widgets.end())
+        return true;
     std::sort(widgets.begin(), widgets.end(), listOrder);
     widgets.erase(std::unique(widgets.begin(), widgets.end(), [](const Ref<UIWidget>& a, const Ref<UIWidget>& b) { return a.Get() == b.Get(); }),
                   widgets.end());
