@@ -1130,4 +1130,39 @@ TEST(GfxDeviceClientConcurrency, ARecordedListReadsGlobalPropertiesAfreshAtEachP
         EXPECT_EQ(device.log, expected);
     }
 }
+
+// Both calls are queued before the render thread reaches either: each replay takes the values
+// that followed its own call, not the last ones written.
+TEST(GfxDeviceClientConcurrency, TwoQueuedCallsOfAListEachReplayTheValuesOfTheirOwnCall)
+{
+    const int32_t kTint = 7004;
+    TestPropertySheet& global = TestPropertySheet::Global();
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    global.SetVector(kTint, red);
+    HoldingDevice device;
+    {
+        GfxDeviceClient client(true, 64 * 1024, nullptr);
+        client.AttachExistingDevice(&device);
+        ASSERT_TRUE(client.BeginDisplayListRecording());
+        Fragmora::ColorPropertyRef tint = {};
+        tint.id = kTint;
+        TestPropertySheet own;
+        client.RecordSetColor(tint, &own);
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndDisplayListRecording(list));
+        client.InvokePluginEvent(1);
+        client.InsertCPUFence(); // submits what was written
+        device.WaitUntilHeld();
+        global.SetVector(kTint, green);
+        client.CallDisplayList(*list);
+        global.SetVector(kTint, blue);
+        client.CallDisplayList(*list);
+        list->Release();
+        device.Release();
+        client.FinishRendering();
+    }
+    const std::vector<std::string> expected = {"SetColor 1,0,0,1", "InvokePluginEvent 1", "SetColor 0,1,0,1",
+                                               "SetColor 0,0,1,1", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
+}
 } // namespace ovrintest
