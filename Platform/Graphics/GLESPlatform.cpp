@@ -488,7 +488,7 @@ void* GetGLESProcAddress(const char* extension, const char* function)
     return reinterpret_cast<void*>(eglGetProcAddress(function));
 }
 
-void* GetGLESProcAddressByName(const char* function)
+void* GLESGetProcAddress(const char* function)
 {
     return reinterpret_cast<void*>(eglGetProcAddress(function));
 }

@@ -99,7 +99,7 @@ void SetHiddenGLESExtensions(std::vector<std::string> extensions);
 // An extension's entry point, null when the extension is absent.
 void* GetGLESProcAddress(const char* extension, const char* function);
 // An entry point by name alone; Mesa answers every name, so callers gate it by an extension.
-void* GetGLESProcAddressByName(const char* function);
+void* GLESGetProcAddress(const char* function);
 
 // One layer's backing store. Headless, the pixels of the last present stay readable.
 class GLESDrawable

@@ -84,27 +84,38 @@ TEST(CommandRingBufferConcurrency, RandomItemsPassInOrderThroughWraps)
     EXPECT_EQ(buffer.ReadCursor().lap, buffer.WriteCursor().lap);
 }
 
+// Both sides block and wake many times over: in the buffer's own storage and in caller memory
+// (a shared buffer), whose cursors live in that memory too.
 TEST(CommandRingBufferConcurrency, BlockOfThreeTimesTheCapacityPassesInChunks)
 {
     const uint32_t capacity = 8192;
     std::vector<uint8_t> data(3 * capacity);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 13 + i / 977);
-    CommandRingBuffer buffer;
-    buffer.CreateStorage(kRingThreaded, capacity);
-
-    std::thread writer([&] {
-        for (int round = 0; round < 3; ++round)
-            ASSERT_TRUE(buffer.WriteData(data.data(), static_cast<uint32_t>(data.size())));
-    });
-    std::vector<uint8_t> received(data.size());
-    for (int round = 0; round < 3; ++round)
+    for (bool shared : {false, true})
     {
-        std::fill(received.begin(), received.end(), 0);
-        ASSERT_TRUE(buffer.ReadData(received.data(), static_cast<uint32_t>(received.size())));
-        EXPECT_EQ(received, data);
+        SCOPED_TRACE(shared ? "shared" : "own storage");
+        CommandRingBuffer buffer;
+        std::vector<uint64_t> memory((CommandRingBuffer::kSharedHeaderSize + capacity) / 8 + 1);
+        if (shared)
+            ASSERT_TRUE(buffer.CreateShared(kRingShared, CommandRingBuffer::kSharedHeaderSize + capacity,
+                                            memory.data()));
+        else
+            buffer.CreateStorage(kRingThreaded, capacity);
+
+        std::thread writer([&] {
+            for (int round = 0; round < 3; ++round)
+                ASSERT_TRUE(buffer.WriteData(data.data(), static_cast<uint32_t>(data.size())));
+        });
+        std::vector<uint8_t> received(data.size());
+        for (int round = 0; round < 3; ++round)
+        {
+            std::fill(received.begin(), received.end(), 0);
+            ASSERT_TRUE(buffer.ReadData(received.data(), static_cast<uint32_t>(received.size())));
+            EXPECT_EQ(received, data);
+        }
+        writer.join();
     }
-    writer.join();
 }
 
 namespace

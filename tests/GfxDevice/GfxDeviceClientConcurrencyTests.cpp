@@ -557,6 +557,56 @@ TEST(GfxDeviceClientConcurrency, DisplayListsReplayTheirCallsAndTheListsTheyCall
     }
 }
 
+// The render thread replays four nested lists and fails its whole stream at a fifth: the client
+// refuses such a call before it is queued, and a recording that would hold it ends without a list.
+TEST(GfxDeviceClientConcurrency, AListNestingDeeperThanTheRenderThreadReplaysIsRefusedBeforeItIsQueued)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded);
+        ArgumentLogDevice device;
+        LogCapture log;
+        {
+            GfxDeviceClient client(threaded, 64 * 1024, nullptr);
+            client.AttachExistingDevice(&device);
+            // lists[d - 1] nests d deep: each calls the one before it.
+            std::vector<ThreadedDisplayList*> lists;
+            for (int depth = 1; depth <= 4; ++depth)
+            {
+                ASSERT_TRUE(client.BeginDisplayListRecording());
+                EXPECT_FALSE(client.BeginDisplayListRecording()) << "recordings do not nest";
+                if (!lists.empty())
+                    client.CallDisplayList(*lists.back());
+                client.SetViewport(depth, 0, 1, 1);
+                ThreadedDisplayList* list = nullptr;
+                ASSERT_TRUE(client.EndDisplayListRecording(list)) << depth;
+                EXPECT_EQ(list->GetNestingDepth(), depth);
+                lists.push_back(list);
+            }
+            ASSERT_TRUE(client.BeginDisplayListRecording());
+            client.CallDisplayList(*lists.back());
+            client.SetViewport(5, 0, 1, 1);
+            ThreadedDisplayList* tooDeep = nullptr;
+            EXPECT_FALSE(client.EndDisplayListRecording(tooDeep));
+            EXPECT_EQ(tooDeep, nullptr);
+            EXPECT_EQ(log.CountMessagesContaining("A display list that nests 5 lists deep is not played"), 1u);
+            EXPECT_EQ(log.CountMessagesContaining("A display list recording cannot begin inside another one"), 4u);
+
+            client.FinishRendering(); // what the render thread still held is logged before the clear
+            device.log.clear();
+            client.CallDisplayList(*lists.back());
+            client.FinishRendering();
+            EXPECT_TRUE(client.GetWorker()->IsDeviceValid());
+            EXPECT_FALSE(log.HasMessageContaining("Gfx command stream broken"));
+            for (ThreadedDisplayList* list : lists)
+                list->Release();
+        }
+        const std::vector<std::string> deepest = {"SetViewport 1 0 1 1", "SetViewport 2 0 1 1",
+                                                  "SetViewport 3 0 1 1", "SetViewport 4 0 1 1", "FinishRendering"};
+        EXPECT_EQ(device.log, deepest);
+    }
+}
+
 TEST(GfxDeviceClientConcurrency, ARecordingWithATextureUploadEndsWithoutAList)
 {
     for (bool threaded : {false, true})
@@ -1127,5 +1177,40 @@ TEST(GfxDeviceClientConcurrency, ARecordedListReadsGlobalPropertiesAfreshAtEachP
             "SetColor 0,1,0,1", "SetBlendState 0 0.75", "SetBlendState 0 0.25", "FinishRendering"};
         EXPECT_EQ(device.log, expected);
     }
+}
+
+// Both calls are queued before the render thread reaches either: each replay takes the values
+// that followed its own call, not the last ones written.
+TEST(GfxDeviceClientConcurrency, TwoQueuedCallsOfAListEachReplayTheValuesOfTheirOwnCall)
+{
+    const int32_t kTint = 7004;
+    TestPropertySheet& global = TestPropertySheet::Global();
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    global.SetVector(kTint, red);
+    HoldingDevice device;
+    {
+        GfxDeviceClient client(true, 64 * 1024, nullptr);
+        client.AttachExistingDevice(&device);
+        ASSERT_TRUE(client.BeginDisplayListRecording());
+        Fragmora::ColorPropertyRef tint = {};
+        tint.id = kTint;
+        TestPropertySheet own;
+        client.RecordSetColor(tint, &own);
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndDisplayListRecording(list));
+        client.InvokePluginEvent(1);
+        client.InsertCPUFence(); // submits what was written
+        device.WaitUntilHeld();
+        global.SetVector(kTint, green);
+        client.CallDisplayList(*list);
+        global.SetVector(kTint, blue);
+        client.CallDisplayList(*list);
+        list->Release();
+        device.Release();
+        client.FinishRendering();
+    }
+    const std::vector<std::string> expected = {"SetColor 1,0,0,1", "InvokePluginEvent 1", "SetColor 0,1,0,1",
+                                               "SetColor 0,0,1,1", "FinishRendering"};
+    EXPECT_EQ(device.log, expected);
 }
 } // namespace ovrintest

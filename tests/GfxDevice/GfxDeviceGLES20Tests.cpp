@@ -615,10 +615,15 @@ TEST(GfxDeviceGLES20Test, RenderStatesReachGLOnlyWhenTheyChange)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), GL_FUNC_ADD);
 
-    // Alpha test "greater" on these GPUs: a reference of at most 0.01 is no test.
-    caps.glesIsPowerVROrAdreno = true;
+    // Alpha test "greater" with a reference of at most 0.01 is no test only on the GPU families
+    // that need it; the detected llvmpipe keeps it.
     const GfxBlendStateDescriptor greater = Blend(1, 0, 0, 5);
     DeviceBlendState* greaterState = device->CreateBlendState(&greater);
+    ASSERT_FALSE(caps.glesIsPowerVROrAdreno);
+    device->SetBlendState(greaterState, 0.01f);
+    EXPECT_EQ(device->GetState().fixedFunction.alphaFunc, 5);
+    device->SetBlendState(blend, 0.0f);
+    caps.glesIsPowerVROrAdreno = true;
     device->SetBlendState(greaterState, 0.01f);
     EXPECT_EQ(device->GetState().fixedFunction.alphaFunc, 0);
     device->SetBlendState(greaterState, 0.0101f);

@@ -84,7 +84,7 @@ private:
 
 GLESEntryPointLookup GLESProcessEntryPoints()
 {
-    return GetGLESProcAddressByName;
+    return GLESGetProcAddress;
 }
 
 void LoadGLESExtensionEntryPoints(GLESExtensionFunctions& table, const GLESEntryPointLookup& lookup)

@@ -1974,6 +1974,11 @@ void GfxDeviceClient::ReservedCameraHook(int value)
 
 bool GfxDeviceClient::BeginDisplayListRecording()
 {
+    if (m_RecordingDepth > 0)
+    {
+        ErrorString("A display list recording cannot begin inside another one");
+        return false;
+    }
     ++m_RecordingDepth;
     m_IsRecording = true;
     m_CurrentContext = &m_Contexts[1];
@@ -2014,6 +2019,16 @@ bool GfxDeviceClient::EndDisplayListRecording(ThreadedDisplayList*& list)
 
 void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
 {
+    // The render thread would refuse the call by failing the whole stream.
+    const int depth = list.GetNestingDepth() + (m_RecordingDepth > 0 ? 1 : 0);
+    if (depth > kMaxDisplayListDepth)
+    {
+        ErrorStringFormat("A display list that nests %d lists deep is not played: at most %d nest", depth,
+                          kMaxDisplayListDepth);
+        if (m_RecordingDepth > 0)
+            m_CurrentContext->cannotRecord = true;
+        return;
+    }
     if (m_Serialize)
     {
         // Held by the recording being made, or by this call until the render thread replays it.

@@ -64,10 +64,13 @@ public:
     // The command stream the render thread reads.
     CommandRingBuffer& GetMainQueue() { return m_Contexts[0].queue; }
 
+    // False, with an error, while a recording is under way: recordings do not nest.
     bool BeginDisplayListRecording();
     // False, with list null, when the recording holds something a display list cannot replay.
     bool EndDisplayListRecording(ThreadedDisplayList*& list);
-    // Plays a list: queued for the render thread, or replayed at once without one.
+    // Plays a list: queued for the render thread, or replayed at once without one. A list that
+    // would nest deeper than the render thread replays is refused with an error (and fails the
+    // recording it was called in).
     void CallDisplayList(ThreadedDisplayList& list);
 
     void InvalidateState() override;

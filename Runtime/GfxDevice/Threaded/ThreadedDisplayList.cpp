@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/Threaded/CommandRingBuffer.h"
 #include "Runtime/GfxDevice/ShaderRecords/PropertySheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -27,6 +28,8 @@ ThreadedDisplayList::ThreadedDisplayList(const void* bytes, uint32_t size,
     : m_Data(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size),
       m_CalledLists(std::move(calledLists))
 {
+    for (const ThreadedDisplayList* called : m_CalledLists)
+        m_NestingDepth = std::max(m_NestingDepth, called->GetNestingDepth() + 1);
     if (patches == nullptr)
         return;
     // Only patches that lie inside the bytes are kept, so a replay never writes outside them.

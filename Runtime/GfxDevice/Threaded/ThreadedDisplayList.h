@@ -39,6 +39,8 @@ public:
 
     const uint8_t* GetData() const { return m_Data.data(); }
     uint32_t GetSize() const { return static_cast<uint32_t>(m_Data.size()); }
+    // The levels a play keeps open at its deepest: 1, plus the deepest of the lists it calls.
+    int GetNestingDepth() const { return m_NestingDepth; }
 
 private:
     ~ThreadedDisplayList();
@@ -46,6 +48,7 @@ private:
     std::atomic<int32_t> m_RefCount{1};
     std::vector<uint8_t> m_Data;
     std::vector<ThreadedDisplayList*> m_CalledLists;
+    int m_NestingDepth = 1;
     std::vector<ValuePatch> m_FloatPatches;
     std::vector<ValuePatch> m_VectorPatches;
 };
