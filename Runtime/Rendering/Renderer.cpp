@@ -79,7 +79,7 @@ Renderer::~Renderer()
     {
         scene->RemoveRenderer(m_SceneHandle);
         if (m_SceneHandle < scene->GetNodeCount() && scene->GetNode(m_SceneHandle).renderer == this)
-            scene->GetNode(m_SceneHandle).renderer = nullptr;
+            scene->EditNode(m_SceneHandle).renderer = nullptr;
     }
     m_CustomProperties = nullptr;
     m_OwnedProperties.reset();
@@ -147,7 +147,7 @@ void Renderer::SupportedMessagesChanged(uint32_t mask)
 {
     Super::SupportedMessagesChanged(mask);
     if (RendererScene* scene = GetRendererScenePtr(); scene != nullptr && IsInScene())
-        scene->GetNode(m_SceneHandle).needsWillRenderCallback = (mask & kSupportsWillRenderObject) != 0;
+        scene->EditNode(m_SceneHandle).needsWillRenderCallback = (mask & kSupportsWillRenderObject) != 0;
 }
 
 int Renderer::GetLayer() const
@@ -190,8 +190,8 @@ void Renderer::RefreshSceneNode()
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr || !IsInScene())
         return;
-    scene->GetBounds(m_SceneHandle) = GetWorldAABB();
-    SceneNode& node = scene->GetNode(m_SceneHandle);
+    scene->SetBounds(m_SceneHandle, GetWorldAABB());
+    SceneNode& node = scene->EditNode(m_SceneHandle);
     node.dirtyBounds = false;
     GameObject* gameObject = GetGameObjectPtr();
     node.needsWillRenderCallback =
@@ -205,7 +205,7 @@ void Renderer::UpdateSceneLODInfo()
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr || !IsInScene())
         return;
-    SceneNode& node = scene->GetNode(m_SceneHandle);
+    SceneNode& node = scene->EditNode(m_SceneHandle);
     if (m_LODGroup != nullptr)
         m_LODGroup->GetLODIndexAndMask(*this, node.lodGroupIndex, node.lodMask);
     else
@@ -277,7 +277,7 @@ void Renderer::MarkTransformChanged()
 void Renderer::LayersChanged()
 {
     if (RendererScene* scene = GetRendererScenePtr(); scene != nullptr && IsInScene())
-        scene->GetNode(m_SceneHandle).layer = GetLayer();
+        scene->EditNode(m_SceneHandle).layer = GetLayer();
 }
 
 void Renderer::RendererBecameVisible()
