@@ -268,6 +268,13 @@ void Renderer::MarkDirtyInScene()
         scene->MarkBoundsDirty(m_SceneHandle);
 }
 
+const AABB& Renderer::FitLocalAABB()
+{
+    UpdateLocalAABB();
+    MarkDirtyInScene();
+    return m_TransformInfo.localAABB;
+}
+
 void Renderer::MarkTransformChanged()
 {
     m_TransformDirty = true;
