@@ -873,13 +873,8 @@ TEST_F(RenderLoopTest, AKeptCullFollowsEveryChangeOfRenderersTransformsCameraAnd
         {"a renderer was enabled", [&] { renderers[0]->SetEnabled(true); }, true},
         {"a renderer was destroyed", [&] { DestroyGameObjectImmediate(renderers[3]->GetGameObject()); }, true},
         {"a renderer was added", [&] { MakeRenderer("Added", Vector3f(0.5f, 0.5f, 5), material); }, true},
-        {"a renderer's layer left the camera's mask",
-         [&]
-         {
-             camera.SetCullingMask(~(1u << 5));
-             renderers[4]->GetGameObject().SetLayer(5);
-         },
-         true},
+        {"the camera's mask left out a layer no renderer is on", [&] { camera.SetCullingMask(~(1u << 5)); }, false},
+        {"a renderer moved to that layer", [&] { renderers[4]->GetGameObject().SetLayer(5); }, true},
         {"the camera's mask took the layer back", [&] { camera.SetCullingMask(~0u); }, true},
         {"a renderer's material changed", [&] { renderers[5]->SetMaterialAtIndex(PPtr<Material>(other), 0); },
          true},
