@@ -344,8 +344,9 @@ void SkinnedMeshRenderer::UpdateSceneMembership()
 void SkinnedMeshRenderer::BecameVisible()
 {
     m_Visible = true;
+    // Through the scene's bounds mark, as every change of the transform information goes.
     if (m_UpdateWhenOffscreen || !m_RootBone.IsNull())
-        m_TransformDirty = true;
+        MarkTransformChanged();
     UpdateVisibleList();
     m_SkinRequested = true;
 }

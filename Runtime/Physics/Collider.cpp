@@ -134,8 +134,7 @@ bool Collider::FindFitBounds(AABB& bounds) const
     }
     if (Renderer* renderer = QueryComponent<Renderer>())
     {
-        renderer->UpdateLocalAABB();
-        bounds = renderer->GetTransformInfo().localAABB;
+        bounds = renderer->FitLocalAABB();
         return true;
     }
     return false;

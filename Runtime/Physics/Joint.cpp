@@ -59,8 +59,7 @@ void Joint::Reset()
     m_Anchor = Vector3f(0, 0, 0);
     if (Renderer* renderer = QueryComponent<Renderer>())
     {
-        renderer->UpdateLocalAABB();
-        const AABB& bounds = renderer->GetTransformInfo().localAABB;
+        const AABB bounds = renderer->FitLocalAABB();
         m_Anchor = Vector3f(0, bounds.GetCenter().y + bounds.GetExtent().y, 0);
     }
     m_ConnectedAnchor = Vector3f(0, 0, 0);

@@ -35,8 +35,7 @@ bool FindWheelFitBounds(const Component& wheel, AABB& bounds)
 {
     if (Renderer* renderer = wheel.QueryComponent<Renderer>())
     {
-        renderer->UpdateLocalAABB();
-        bounds = renderer->GetTransformInfo().localAABB;
+        bounds = renderer->FitLocalAABB();
         return true;
     }
     if (const MeshFilter* filter = wheel.QueryComponent<MeshFilter>())

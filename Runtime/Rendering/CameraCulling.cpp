@@ -110,6 +110,14 @@ void FillVisibleNode(VisibleNode& record)
 
 void CameraCullResults::Clear()
 {
+    // The lists of a cull that may be kept move aside (once) for the next cull to take back.
+    if (visibleListCache.kept && !visibleListCache.aside)
+    {
+        for (int list = 0; list <= kCullListScene; ++list)
+            visibleListCache.visibleIndices[list].swap(visibleIndices[list]);
+        visibleListCache.nodes.swap(nodes);
+        visibleListCache.aside = true;
+    }
     for (std::vector<int32_t>& visible : visibleIndices)
         visible.clear();
     occlusion.reset();
@@ -574,34 +582,83 @@ void CullSceneWithOcclusion(SceneCullingParameters& parameters, CameraCullResult
     }
 }
 
+namespace
+{
+// Whether a cull of these parameters reads nothing but the renderer scene's nodes, its bounds and
+// the parameters SameCullInputs compares.
+bool CullsSceneListsOnly(const SceneCullingParameters& parameters)
+{
+    return !parameters.occlusionDataPresent && parameters.renderers[kCullListGlobalIntermediate].count == 0 &&
+           parameters.renderers[kCullListCameraIntermediate].count == 0 &&
+           parameters.renderers[kCullListTerrain].count == 0;
+}
+
+template <class T> bool SameBytes(const T& a, const T& b, size_t count = 1)
+{
+    return std::memcmp(&a, &b, sizeof(T) * count) == 0;
+}
+
+// What the frustum cull and the node test read of the parameters besides the scene's arrays (which
+// move only with an edit), floats by their bits.
+bool SameCullInputs(const VisibleListCache& cache, const SceneCullingParameters& parameters,
+                    const std::vector<uint8_t>& lodMasks)
+{
+    const SceneCullingParameters& kept = cache.parameters;
+    if (kept.cullingPlaneCount != parameters.cullingPlaneCount || kept.cullingMask != parameters.cullingMask ||
+        kept.layerCullMode != parameters.layerCullMode || cache.lodMasks != lodMasks)
+        return false;
+    return SameBytes(kept.cullingPlanes[0], parameters.cullingPlanes[0], size_t(parameters.cullingPlaneCount)) &&
+           SameBytes(kept.layerCullDistances, parameters.layerCullDistances) &&
+           SameBytes(kept.position, parameters.position) && SameBytes(kept.forward, parameters.forward);
+}
+}
+
 void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
 {
-    if (parameters.occlusionDataPresent)
-        CullSceneWithOcclusion(parameters, results);
-    else
-        CullSceneFrustumOnly(parameters, results);
+    RendererScene* scene = GetRendererScenePtr();
+    // A still scene seen by a still camera: the last cull's lists and records stand.
+    VisibleListCache& cache = results.visibleListCache;
+    const uint64_t sceneEdits = RendererScene::GetEdits();
+    const bool keepable = scene != nullptr && CullsSceneListsOnly(parameters);
+    const bool reuse = keepable && cache.aside && cache.sceneEdits == sceneEdits &&
+                       SameCullInputs(cache, parameters, results.lodMasks);
+    cache.kept = false;
+    cache.aside = false;
     std::vector<int32_t>& willRender = results.willRenderIDs;
     willRender.clear();
-    size_t visibleCount = 0;
-    for (const std::vector<int32_t>& visible : results.visibleIndices)
-        visibleCount += visible.size();
-    results.nodes.clear();
-    results.nodes.reserve(visibleCount);
-    for (int list = 0; list < kCullListCount; ++list)
+    if (reuse)
     {
-        const CullRendererListView& view = parameters.renderers[list];
-        for (int32_t index : results.visibleIndices[list])
+        // Kept only when no node asked for "OnWillRenderObject", which no edit has changed since.
+        for (int list = 0; list <= kCullListScene; ++list)
+            results.visibleIndices[list].swap(cache.visibleIndices[list]);
+        results.nodes.swap(cache.nodes);
+    }
+    else
+    {
+        if (parameters.occlusionDataPresent)
+            CullSceneWithOcclusion(parameters, results);
+        else
+            CullSceneFrustumOnly(parameters, results);
+        size_t visibleCount = 0;
+        for (const std::vector<int32_t>& visible : results.visibleIndices)
+            visibleCount += visible.size();
+        results.nodes.clear();
+        results.nodes.reserve(visibleCount);
+        for (int list = 0; list < kCullListCount; ++list)
         {
-            const SceneNode& node = view.nodes[index];
-            if (node.needsWillRenderCallback)
-                if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
-                    willRender.push_back(renderer->GetInstanceID());
-            // Copied once here rather than cleared and filled after the callbacks: they seldom run,
-            // and when they do the records are filled again.
-            results.nodes.emplace_back(node.renderer->GetUpdatedTransformInfo(), node.renderer);
+            const CullRendererListView& view = parameters.renderers[list];
+            for (int32_t index : results.visibleIndices[list])
+            {
+                const SceneNode& node = view.nodes[index];
+                if (node.needsWillRenderCallback)
+                    if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
+                        willRender.push_back(renderer->GetInstanceID());
+                // Copied once here rather than cleared and filled after the callbacks: they seldom
+                // run, and when they do the records are filled again.
+                results.nodes.emplace_back(node.renderer->GetUpdatedTransformInfo(), node.renderer);
+            }
         }
     }
-    RendererScene* scene = GetRendererScenePtr();
     bool scriptsMayHaveRun = false;
     if (scene != nullptr)
     {
@@ -628,6 +685,13 @@ void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
         if (scriptsMayHaveRun)
             for (VisibleNode& record : results.nodes)
                 FillVisibleNode(record);
+        else if (keepable)
+        {
+            cache.kept = true;
+            cache.sceneEdits = sceneEdits;
+            cache.parameters = parameters;
+            cache.lodMasks.assign(results.lodMasks.begin(), results.lodMasks.end());
+        }
         return;
     }
     size_t at = 0, kept = 0;

@@ -144,6 +144,23 @@ struct LightIndexCache
     std::vector<int32_t> indices; // the last cull's lightIndices
 };
 
+// The last cull's visible lists of the renderer scene and its records, kept by Clear for the
+// camera's next cull: with no edit of the scene since (RendererScene::GetEdits), the same culling
+// inputs, no other renderer lists, no occlusion data and no script run by the cull, that cull
+// would find the same lists and records, and takes these (see CullScene).
+struct VisibleListCache
+{
+    // Set by a cull whose lists may be kept (they are still the results'); aside once Clear moved
+    // them here.
+    bool kept = false;
+    bool aside = false;
+    uint64_t sceneEdits = 0;
+    SceneCullingParameters parameters;
+    std::vector<uint8_t> lodMasks;
+    std::vector<int32_t> visibleIndices[kCullListScene + 1];
+    std::vector<VisibleNode> nodes;
+};
+
 struct CameraCullResults
 {
     std::vector<int32_t> visibleIndices[kCullListCount];
@@ -166,8 +183,9 @@ struct CameraCullResults
     std::vector<int32_t> lightIndexStarts;
     // Culling's own scratch: the renderers that asked for "OnWillRenderObject", by instance ID.
     std::vector<int32_t> willRenderIDs;
-    // Kept by Clear: keyed by all it reads.
+    // Kept by Clear: keyed by all they read.
     LightIndexCache lightIndexCache;
+    VisibleListCache visibleListCache;
 
     // Back to the state of a fresh record, every array keeping its storage (a new field is reset
     // here too).

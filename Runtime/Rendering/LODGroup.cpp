@@ -38,7 +38,7 @@ SceneNode* SceneNodeOf(const Renderer& renderer)
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr || !renderer.IsInScene() || renderer.GetSceneHandle() >= scene->GetNodeCount())
         return nullptr;
-    return &scene->GetNode(renderer.GetSceneHandle());
+    return &scene->EditNode(renderer.GetSceneHandle());
 }
 }
 

@@ -81,7 +81,7 @@ Renderer::~Renderer()
     {
         scene->RemoveRenderer(m_SceneHandle);
         if (m_SceneHandle < scene->GetNodeCount() && scene->GetNode(m_SceneHandle).renderer == this)
-            scene->GetNode(m_SceneHandle).renderer = nullptr;
+            scene->EditNode(m_SceneHandle).renderer = nullptr;
     }
     m_CustomProperties = nullptr;
     m_OwnedProperties.reset();
@@ -149,7 +149,7 @@ void Renderer::SupportedMessagesChanged(uint32_t mask)
 {
     Super::SupportedMessagesChanged(mask);
     if (RendererScene* scene = GetRendererScenePtr(); scene != nullptr && IsInScene())
-        scene->GetNode(m_SceneHandle).needsWillRenderCallback = (mask & kSupportsWillRenderObject) != 0;
+        scene->EditNode(m_SceneHandle).needsWillRenderCallback = (mask & kSupportsWillRenderObject) != 0;
 }
 
 int Renderer::GetLayer() const
@@ -192,8 +192,8 @@ void Renderer::RefreshSceneNode()
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr || !IsInScene())
         return;
-    scene->GetBounds(m_SceneHandle) = GetWorldAABB();
-    SceneNode& node = scene->GetNode(m_SceneHandle);
+    scene->SetBounds(m_SceneHandle, GetWorldAABB());
+    SceneNode& node = scene->EditNode(m_SceneHandle);
     node.dirtyBounds = false;
     GameObject* gameObject = GetGameObjectPtr();
     node.needsWillRenderCallback =
@@ -207,7 +207,7 @@ void Renderer::UpdateSceneLODInfo()
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr || !IsInScene())
         return;
-    SceneNode& node = scene->GetNode(m_SceneHandle);
+    SceneNode& node = scene->EditNode(m_SceneHandle);
     if (m_LODGroup != nullptr)
         m_LODGroup->GetLODIndexAndMask(*this, node.lodGroupIndex, node.lodMask);
     else
@@ -270,6 +270,13 @@ void Renderer::MarkDirtyInScene()
         scene->MarkBoundsDirty(m_SceneHandle);
 }
 
+const AABB& Renderer::FitLocalAABB()
+{
+    UpdateLocalAABB();
+    MarkDirtyInScene();
+    return m_TransformInfo.localAABB;
+}
+
 void Renderer::MarkTransformChanged()
 {
     m_TransformDirty = true;
@@ -279,7 +286,7 @@ void Renderer::MarkTransformChanged()
 void Renderer::LayersChanged()
 {
     if (RendererScene* scene = GetRendererScenePtr(); scene != nullptr && IsInScene())
-        scene->GetNode(m_SceneHandle).layer = GetLayer();
+        scene->EditNode(m_SceneHandle).layer = GetLayer();
 }
 
 void Renderer::RendererBecameVisible()

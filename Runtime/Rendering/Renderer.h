@@ -63,6 +63,10 @@ public:
     virtual void UpdateSceneMembership();
     // Local bounds from what the renderer draws; nothing here.
     virtual void UpdateLocalAABB() {}
+    // The local bounds UpdateLocalAABB makes, for code outside the render loops (the physics' fitted
+    // shapes and anchors). It overwrites the transform information's, which a stretched renderer
+    // keeps stretched: the bounds are marked, and the next read makes the information again.
+    const AABB& FitLocalAABB();
 
     int GetSceneHandle() const { return m_SceneHandle; }
     bool IsInScene() const { return m_SceneHandle != -1; }

@@ -38,8 +38,14 @@ RendererScene* GetRendererScenePtr()
     return s_RendererScene;
 }
 
+RendererScene::RendererScene()
+{
+    ++s_Edits;
+}
+
 RendererScene::~RendererScene()
 {
+    ++s_Edits;
     m_IntermediateRenderers.Clear();
     m_Query.reset();
     m_PortalStates.clear();
@@ -50,6 +56,7 @@ int RendererScene::AddRenderer(BaseRenderer& renderer)
 {
     if (m_CallbackDepth > 0)
         return -1;
+    ++s_Edits;
     const int handle = int(m_Nodes.size());
     SceneNode node;
     node.renderer = &renderer;
@@ -73,6 +80,7 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         ErrorString("Invalid SceneHandle");
         return nullptr;
     }
+    ++s_Edits;
     SceneNode& node = m_Nodes[size_t(handle)];
     BaseRenderer* renderer = node.renderer;
     if (m_CallbackDepth > 0)
@@ -115,6 +123,8 @@ void RendererScene::MarkBoundsDirty(int handle)
 {
     if (handle < 0 || handle >= int(m_Nodes.size()))
         return;
+    // The renderer's transform information changed too, whether or not the node is queued.
+    ++s_Edits;
     SceneNode& node = m_Nodes[size_t(handle)];
     if (node.dirtyBounds)
         return;
@@ -124,6 +134,8 @@ void RendererScene::MarkBoundsDirty(int handle)
 
 void RendererScene::UpdateDirtyBounds()
 {
+    if (!m_DirtyHandles.empty())
+        ++s_Edits;
     for (int32_t handle : m_DirtyHandles)
     {
         if (handle >= int(m_Nodes.size()))
@@ -227,6 +239,7 @@ int RendererScene::SetPortalState(int portalIndex, bool open)
 
 void RendererScene::ResetOcclusionState()
 {
+    ++s_Edits;
     m_Tome = nullptr;
     m_Query.reset();
     m_PortalStates.clear();
@@ -245,6 +258,7 @@ void RendererScene::ResetOcclusionState()
 
 void RendererScene::SwapNodes(int a, int b)
 {
+    ++s_Edits;
     std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
     std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
     std::swap(m_Visibility[size_t(a)], m_Visibility[size_t(b)]);
@@ -254,6 +268,7 @@ void RendererScene::SwapNodes(int a, int b)
 
 void RendererScene::RebuildFromOcclusionData()
 {
+    ++s_Edits;
     UpdateDirtyBounds();
     ResetOcclusionState();
     SceneSettings* settings = GetSceneSettings();

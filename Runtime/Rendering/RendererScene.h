@@ -29,7 +29,8 @@ public:
         kBecameVisibleSent = 4,
     };
 
-    RendererScene() = default;
+    // A new scene, or one gone, is an edit: a cull's records name the nodes of one scene.
+    RendererScene();
     ~RendererScene();
     RendererScene(const RendererScene&) = delete;
     RendererScene& operator=(const RendererScene&) = delete;
@@ -46,10 +47,25 @@ public:
     void UpdateDirtyBounds();
 
     int GetNodeCount() const { return int(m_Nodes.size()); }
-    SceneNode& GetNode(int handle) { return m_Nodes[size_t(handle)]; }
-    SceneNode* GetNodes() { return m_Nodes.data(); }
-    AABB& GetBounds(int handle) { return m_Bounds[size_t(handle)]; }
-    AABB* GetBoundsArray() { return m_Bounds.data(); }
+    const SceneNode& GetNode(int handle) const { return m_Nodes[size_t(handle)]; }
+    // The node to change: every change of a node or its bounds counts as an edit.
+    SceneNode& EditNode(int handle)
+    {
+        ++s_Edits;
+        return m_Nodes[size_t(handle)];
+    }
+    const SceneNode* GetNodes() const { return m_Nodes.data(); }
+    const AABB& GetBounds(int handle) const { return m_Bounds[size_t(handle)]; }
+    void SetBounds(int handle, const AABB& bounds)
+    {
+        ++s_Edits;
+        m_Bounds[size_t(handle)] = bounds;
+    }
+    const AABB* GetBoundsArray() const { return m_Bounds.data(); }
+    // Counts every change of the nodes, their bounds or their renderers' transform information
+    // (a bounds mark), in any scene, and every scene made or freed: unchanged between two culls, a cull of the scene's nodes with
+    // the same parameters finds the same visible nodes with the same records.
+    static uint64_t GetEdits() { return s_Edits; }
     uint8_t GetVisibility(int handle) const { return m_Visibility[size_t(handle)]; }
     // Renderers covered by the occlusion data: the first nodes.
     int GetCoveredCount() const { return m_CoveredCount; }
@@ -97,6 +113,7 @@ private:
     int m_CoveredCount = 0;
     int m_CallbackDepth = 0;
     bool m_RebuildNeeded = false;
+    static inline uint64_t s_Edits = 1;
 };
 
 // Made at start-up by the scene settings' class initialisation, freed at its clean-up.

@@ -7,6 +7,10 @@
 // box, ranked by importance) and writes its four vertex lights before the draw. Beside them, the
 // ES 3.0 frame against eglretrace replaying apitrace's recording of it. llvmpipe runs with
 // LP_NUM_THREADS=2 so all sides rasterise alike on a loaded machine.
+// The scene stands still between frames: the hand loop tests every box every frame, while the
+// camera takes its last cull's visible lists again when no edit of the renderer scene came between
+// and its culling inputs compare equal (it skips the steps whose inputs provably did not change;
+// its entries, sort keys, pass state and draws are made every frame).
 
 #include "Platform/Graphics/GLESPlatform.h"
 #include "Runtime/GameManagers/Settings/BuildSettings.h"

@@ -14,6 +14,9 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraCulling.h"
 #include "Runtime/Rendering/CameraRender.h"
+#include "Runtime/Rendering/IntermediateRenderer.h"
+#include "Runtime/Rendering/LODGroup.h"
+#include "Runtime/Rendering/LODGroupManager.h"
 #include "Runtime/Rendering/Light.h"
 #include "Runtime/Rendering/LightmapSettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -158,15 +162,24 @@ protected:
         RenderManagerInstance().RenderCameras();
     }
 
-    // Calls onPassApplied at every pass application (each sets the lighting flags).
+    // Calls onPassApplied at every pass application (each sets the lighting flags); with
+    // logsWorldPlaces, logs each world matrix's translation after its call.
     struct PassWatchingDevice : ovrintest::FakeGfxDevice
     {
         std::function<void()> onPassApplied;
+        bool logsWorldPlaces = false;
         void SetLightingFlags(bool on, bool specular, bool colorMaterial) override
         {
             if (onPassApplied)
                 onPassApplied();
             FakeGfxDevice::SetLightingFlags(on, specular, colorMaterial);
+        }
+        void SetWorldMatrix(const float matrix[16]) override
+        {
+            FakeGfxDevice::SetWorldMatrix(matrix);
+            if (logsWorldPlaces)
+                Log("at " + std::to_string(matrix[12]) + " " + std::to_string(matrix[13]) + " " +
+                    std::to_string(matrix[14]));
         }
     };
     PassWatchingDevice device;
@@ -779,6 +792,177 @@ TEST_F(RenderLoopTest, LightChoicesKeptBetweenFramesFollowEveryChangeOfLightsRen
         Frame();
         EXPECT_EQ(seen, ofKept);
     }
+}
+
+// A camera keeps its last cull's visible lists while nothing they depend on changed: after each
+// change below, its frame (device calls, world places and entries) equals one culled from scratch.
+TEST_F(RenderLoopTest, AKeptCullFollowsEveryChangeOfRenderersTransformsCameraAndSettings)
+{
+    SetDynamicBatching(false);
+    device.logsWorldPlaces = true;
+    Material* material = MakeMaterial(ShaderWithPasses("Kept", 1));
+    Material* other = MakeMaterial(ShaderWithPasses("Other", 1));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+        renderers.push_back(&MakeRenderer("Seen", Vector3f(-2.5f + float(i), 0.3f * float(i % 3), 6), material));
+    // Two levels of one group at 8 units: the far level is drawn until the bias doubles the distances.
+    MeshRenderer& nearLevel = MakeRenderer("Near level", Vector3f(0, -1, 8), material);
+    MeshRenderer& farLevel = MakeRenderer("Far level", Vector3f(0.5f, -1, 8), other);
+    GameObject& groupObject = scene.MakeGameObject("Group");
+    groupObject.FindTransform()->SetLocalPosition(Vector3f(0, -1, 8));
+    LODGroup& group = scene.AddComponent<LODGroup>(groupObject);
+    group.SetSize(1.0f);
+    std::vector<LOD> levels(2);
+    levels[0].screenRelativeHeight = 0.15f;
+    levels[0].renderers.push_back({PPtr<Renderer>(&nearLevel)});
+    levels[1].screenRelativeHeight = 0.01f;
+    levels[1].renderers.push_back({PPtr<Renderer>(&farLevel)});
+    group.SetLODs(levels);
+    groupObject.Activate();
+    LODGroupManagerInstance().SetLODBias(1.0f);
+    Camera& camera = MakeCamera();
+    Transform& eye = *camera.GetGameObject().FindTransform();
+
+    const auto record = [&]
+    {
+        Frame();
+        std::vector<std::string> calls = device.log;
+        for (const RenderObjectList* list :
+             {&camera.GetRenderLoop().GetOpaqueObjects(), &camera.GetRenderLoop().GetTransparentObjects()})
+            for (uint32_t i = 0; i < list->Size(); ++i)
+            {
+                const RenderObjectEntry& entry = (*list)[i];
+                const auto* drawn = dynamic_cast<const Renderer*>(entry.node->renderer);
+                calls.push_back(std::string(drawn != nullptr ? drawn->GetGameObject().GetName() : "one-frame") +
+                                " " + std::to_string(entry.materialInstanceID) + " " +
+                                std::to_string(entry.queue) + " " + std::to_string(entry.sortDistance));
+            }
+        return calls;
+    };
+    const auto keptCull = [&]
+    {
+        std::unique_ptr<CameraCullResults> kept = camera.GetRenderLoop().TakeCullResults();
+        const bool listsKept = kept != nullptr && kept->visibleListCache.kept;
+        camera.GetRenderLoop().KeepCullResults(std::move(kept));
+        return listsKept;
+    };
+    const auto fromScratch = [&]
+    {
+        camera.GetRenderLoop().TakeCullResults();
+        return record();
+    };
+    record();
+    std::vector<std::string> last = record();
+    ASSERT_TRUE(keptCull());
+    ASSERT_EQ(CountOf(last, "VBO::DrawVBO"), 7);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        bool showsInFrame;
+    };
+    float distances[Camera::kLayerCount] = {};
+    const Change changes[] = {
+        {"nothing", [] {}, false},
+        {"a renderer moved", [&] { renderers[1]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(1, 1, 7)); },
+         true},
+        {"a renderer moved out of view",
+         [&] { renderers[2]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0, 0, -4)); }, true},
+        {"a renderer was disabled", [&] { renderers[0]->SetEnabled(false); }, true},
+        {"a renderer was enabled", [&] { renderers[0]->SetEnabled(true); }, true},
+        {"a renderer was destroyed", [&] { DestroyGameObjectImmediate(renderers[3]->GetGameObject()); }, true},
+        {"a renderer was added", [&] { MakeRenderer("Added", Vector3f(0.5f, 0.5f, 5), material); }, true},
+        {"the camera's mask left out a layer no renderer is on", [&] { camera.SetCullingMask(~(1u << 5)); }, false},
+        {"a renderer moved to that layer", [&] { renderers[4]->GetGameObject().SetLayer(5); }, true},
+        {"the camera's mask took the layer back", [&] { camera.SetCullingMask(~0u); }, true},
+        {"a renderer's material changed", [&] { renderers[5]->SetMaterialAtIndex(PPtr<Material>(other), 0); },
+         true},
+        {"a material's queue changed", [&] { other->SetCustomRenderQueue(3000); }, true},
+        {"a light was added", [&] { AddLight(kLightPoint, Vector3f(0, 0, 5), 3.0f, kLightRenderNotImportant); },
+         false},
+        {"the camera moved", [&] { eye.SetLocalPosition(Vector3f(1.5f, 0, 0)); }, true},
+        {"the camera's far plane came nearer", [&] { camera.SetFar(2.0f); }, true},
+        {"the camera's far plane went back", [&] { camera.SetFar(1000.0f); }, true},
+        {"the camera's field of view narrowed", [&] { camera.SetFieldOfView(20.0f); }, true},
+        {"the camera turned", [&] { eye.SetLocalRotation(NormalizeSafe(Quaternionf(0, 0.38f, 0, 0.92f))); },
+         true},
+        {"the camera went back",
+         [&]
+         {
+             camera.SetFieldOfView(60.0f);
+             camera.SetFar(1000.0f);
+             eye.SetLocalRotation(Quaternionf(0, 0, 0, 1));
+             eye.SetLocalPosition(Vector3f(0, 0, 0));
+         },
+         true},
+        {"the camera's viewport narrowed", [&] { camera.SetNormalizedViewportRect(Rectf(0, 0, 0.3f, 1)); }, true},
+        {"the camera's viewport widened", [&] { camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1)); }, true},
+        {"the LOD bias doubled the switch distances", [&] { LODGroupManagerInstance().SetLODBias(2.0f); }, true},
+        // Set for every layer: with the camera at the origin the planar and spherical distances
+        // are the same numbers, and only the mode tells them apart.
+        {"a layer's cull distance",
+         [&]
+         {
+             std::fill(std::begin(distances), std::end(distances), 1000.0f);
+             distances[0] = 6.5f;
+             camera.SetLayerCullDistances(distances);
+         },
+         true},
+        {"the layer distances turned spherical", [&] { camera.SetLayerCullSpherical(true); }, true},
+        {"a layer's spherical distance grew",
+         [&]
+         {
+             distances[0] = 7.5f;
+             camera.SetLayerCullDistances(distances);
+         },
+         true},
+        {"a mesh drawn for one frame",
+         [&]
+         {
+             Matrix4x4f place;
+             place.SetTranslate(Vector3f(-0.5f, 0, 5));
+             CreateMeshIntermediateRenderer(place, &Quad(), PPtr<Material>(material), 0, true, true, 0, nullptr);
+             const int before = CountOf(record(), "VBO::DrawVBO");
+             IntermediateRenderersClear();
+             EXPECT_EQ(CountOf(record(), "VBO::DrawVBO"), before - 1);
+         },
+         false},
+        {"the camera took a view of its own",
+         [&] { camera.SetWorldToCameraMatrix(camera.GetWorldToCameraMatrix()); }, false},
+        // The spherical distances are measured from the transform, the planes from the view.
+        {"the camera's transform moved under it", [&] { eye.SetLocalPosition(Vector3f(-2.0f, 0, 0)); }, true},
+        {"the layer distances turned planar again", [&] { camera.SetLayerCullSpherical(false); }, true},
+        // The same planes through a view turned a quarter about its y axis and a projection turned
+        // back (exact in floats): only the forward axis that planar distances are measured along moves.
+        {"the view turned a quarter and the projection back",
+         [&]
+         {
+             Matrix4x4f turn, back;
+             QuaternionToMatrix4x4(Quaternionf(0, 0.70710678f, 0, 0.70710678f), turn);
+             for (float& value : turn.m_Data)
+                 value = std::round(value);
+             turn.InvertAffine(back);
+             camera.SetProjectionMatrix(camera.GetProjectionMatrix() * back);
+             camera.SetWorldToCameraMatrix(turn * camera.GetWorldToCameraMatrix());
+         },
+         true},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.make();
+        const std::vector<std::string> kept = record();
+        const std::vector<std::string> fresh = fromScratch();
+        EXPECT_EQ(kept, fresh);
+        if (change.showsInFrame)
+            EXPECT_NE(fresh, last);
+        // Warm again with the change: the still frame keeps its lists and draws the same.
+        EXPECT_EQ(record(), fresh);
+        EXPECT_TRUE(keptCull());
+        last = fresh;
+    }
+    LODGroupManagerInstance().SetLODBias(1.0f);
 }
 
 TEST_F(RenderLoopTest, BaseAndAddPassesDrawTheBaseOnceAndOneAddDrawPerExtraPixelLightWithinItsRectangle)

@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -227,6 +228,20 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindByNameHashAndDriveTheWeights
     EXPECT_EQ(binding->SerializedPropertyPathToCurveAttribute(nullptr, "m_BlendShapeWeights.Array.data[0]"), "");
     renderer->SetSharedMesh(nullptr);
     EXPECT_EQ(binding->BindValue(*renderer, generic, index), -1);
+}
+
+// Bounds that follow the bones are made again when the renderer becomes visible, through the
+// scene's mark: a camera's kept cull sees the change.
+TEST_F(SkinnedMeshRendererTest, BecomingVisibleWithARootBoneMarksItsBoundsInTheScene)
+{
+    renderer->SetRootBone(PPtr<Transform>(BoneTransform(0)));
+    RendererUpdateList::UpdateAll();
+    ASSERT_TRUE(renderer->IsInScene());
+    GetRendererScene().UpdateDirtyBounds();
+    const uint64_t edits = RendererScene::GetEdits();
+    renderer->BecameVisible();
+    EXPECT_GT(RendererScene::GetEdits(), edits);
+    EXPECT_TRUE(GetRendererScene().GetNode(renderer->GetSceneHandle()).dirtyBounds);
 }
 
 TEST_F(SkinnedMeshRendererTest, TheFirstDrawAfterBecomingVisibleSkinsAtOnce)

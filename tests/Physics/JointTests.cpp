@@ -2,6 +2,9 @@
 // the frames and the connected anchor, re-creation when an actor changes, and the break path to
 // "OnJointBreak".
 
+#include "Runtime/MeshRenderers/MeshRenderer.h"
+#include "Runtime/MeshTexture/Mesh.h"
+#include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
 #include "Runtime/Physics/CharacterJoint.h"
@@ -112,6 +115,31 @@ TEST_F(JointTest, HingeSettingsBecomeTheRevoluteDescription)
         hinge.Create();
         EXPECT_EQ(log.CountMessagesContaining(kLimitError), 2 * c.limitErrors);
     }
+}
+
+// A joint's first anchor sits on top of its renderer's own bounds; fitting it leaves the renderer's
+// transform information as the renderer makes it, stretched with its object.
+TEST_F(JointTest, AnAnchorFittedToAStretchedRendererLeavesTheRenderersBoundsStretched)
+{
+    Mesh* box = CreateObjectFromCode<Mesh>();
+    const Vector3f corners[4] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}};
+    box->SetVertices(corners, 4);
+    const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(box->SetTriangles(triangles, 6, 0, kPrimitiveTriangles));
+    GameObject& object = Scene().MakeActive("Stretched");
+    object.QueryComponent<Transform>()->SetLocalScale(Vector3f(1, 3, 1));
+    AddTo<MeshFilter>(object).SetSharedMesh(PPtr<Mesh>(box));
+    MeshRenderer& renderer = AddTo<MeshRenderer>(object);
+    RendererUpdateList::UpdateAll();
+    const AABB stretched = renderer.GetUpdatedTransformInfo().localAABB;
+    EXPECT_FLOAT_EQ(stretched.GetExtent().y, 1.5f);
+
+    HingeJoint& hinge = AddTo<HingeJoint>(object);
+    if (Rigidbody* body = hinge.QueryComponent<Rigidbody>())
+        Scene().Track(*body);
+    EXPECT_EQ(hinge.GetAnchor(), Vector3f(0, 0.5f, 0));
+    EXPECT_EQ(renderer.GetUpdatedTransformInfo().localAABB, stretched);
+    Object::DeleteObject(box);
 }
 
 TEST_F(JointTest, AHingeTiedToTheWorldKeepsItsConnectedAnchorInWorldSpace)

@@ -253,7 +253,7 @@ TEST_F(CullingTest, ReentryDuringCullingIsRefused)
 {
     Camera& camera = MakeCamera(Vector3f(0, 0, 0), kIdentityRotation);
     TestRenderer& renderer = MakeRenderer("ahead", Vector3f(0, 0, 10), Vector3f(1, 1, 1), 0, true);
-    GetRendererScene().GetNode(renderer.GetSceneHandle()).needsWillRenderCallback = true;
+    GetRendererScene().EditNode(renderer.GetSceneHandle()).needsWillRenderCallback = true;
     CameraCullResults innerResults;
     renderingtest::OnMessage() = [&](Component&, const std::string& message)
     {
@@ -307,7 +307,7 @@ TEST_F(CullingTest, RenderersAddedDuringWillRenderWaitAndRemovedOnesGoAfterTheCa
     Camera& camera = MakeCamera(Vector3f(0, 0, 0), kIdentityRotation);
     TestRenderer& watcher = MakeRenderer("watcher", Vector3f(0, 0, 10), Vector3f(1, 1, 1), 0, true);
     TestRenderer& victim = MakeRenderer("victim", Vector3f(1, 0, 10), Vector3f(1, 1, 1));
-    GetRendererScene().GetNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
+    GetRendererScene().EditNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
     GameObject& lateObject = m_Scene->MakeActive("late");
     TestRenderer* late = nullptr;
     renderingtest::OnMessage() = [&](Component&, const std::string& message)
@@ -563,7 +563,7 @@ TEST_F(CullingTest, RecordsHoldTheTransformsAsTheCullsScriptsLeftThem)
     CameraCull(camera, CullFlagsForCamera(camera), still);
     EXPECT_EQ(centreOf(still, moved), Vector3f(1, 0, 10));
 
-    GetRendererScene().GetNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
+    GetRendererScene().EditNode(watcher.GetSceneHandle()).needsWillRenderCallback = true;
     moveOn("OnWillRenderObject", Vector3f(-1, 0, 12));
     CameraCullResults willRender;
     CameraCull(camera, CullFlagsForCamera(camera), willRender);
