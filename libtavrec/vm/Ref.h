@@ -19,6 +19,18 @@ namespace Exception
 template <class C, class K>
 class ElementAccess;
 
+// The key an element is named by: items[other[j]] reads other[j] once, as C# evaluates an index.
+template <class K>
+struct ElementKey
+{
+    using Type = std::decay_t<K>;
+};
+template <class C, class K>
+struct ElementKey<ElementAccess<C, K>>
+{
+    using Type = typename ElementAccess<C, K>::Value;
+};
+
 // C#'s == and truth of a reference of class T: its address by default. A class changes them for
 // itself and the classes below it with C++-only members `static bool ManagedEquals(const T* a,
 // const T* b)` (null-safe) and `static bool ManagedIsNull(const T* a)`: text for strings, a live
@@ -108,14 +120,14 @@ public:
     // items[i] on an array or a list (and a dictionary's items[key]) reads through Get and writes
     // through Set, so the index, the key and an array's element class are checked as those calls
     // check them; a null reference throws here.
-    template <class K>
-        requires requires(T* container, K key) {
+    template <class K, class Key = typename ElementKey<std::remove_cvref_t<K>>::Type>
+        requires requires(T* container, Key key) {
             container->Get(key);
             container->Set(key, container->Get(key));
         }
-    ElementAccess<T, K> operator[](K key) const
+    ElementAccess<T, Key> operator[](K&& key) const
     {
-        return ElementAccess<T, K>(Checked(), key);
+        return ElementAccess<T, Key>(Checked(), static_cast<Key>(std::forward<K>(key)));
     }
 
 private:
@@ -197,19 +209,10 @@ struct RefTarget<Ref<T>>
     using Type = T;
 };
 
-// Compound assignments of a place that is read and written through two operations.
-#define TAVREC_READ_MODIFY_WRITE(Place, Operator)                                                                             \
-    template <class U>                                                                                                       \
-    const Place& operator Operator##=(const U& operand) const                                                               \
-    {                                                                                                                        \
-        Value value = static_cast<Value>(*this);                                                                             \
-        value Operator##= operand;                                                                                        \
-        return *this = value;                                                                                                \
-    }
-
-// One element of a container, named by items[key]: Get on reading, Set on writing. It lives as
-// long as the expression that names it; a local of type auto holding it reads the element anew at
-// each use.
+// One element of a container, named by items[key]: Get on reading, Set on writing. It is used
+// only inside the expression that names it (every operation takes it as an rvalue): a local
+// holding it would be an alias that reads the element anew at each use and writes through to
+// it, where C# copies the value, so a local takes the value (Get(), or a typed local).
 template <class C, class K>
 class ElementAccess
 {
@@ -221,62 +224,84 @@ public:
         , m_Key(key)
     {
     }
-    operator Value() const { return m_Container->Get(m_Key); }
+    ElementAccess(const ElementAccess&) = delete;
+
+    Value Get() const&& { return m_Container->Get(m_Key); }
+    operator Value() const&& { return m_Container->Get(m_Key); }
     // A reference element where a base or an interface is expected (an object parameter, say).
     template <class U>
         requires(IsRef<Value>::value && !std::is_same_v<Ref<U>, Value> && std::is_convertible_v<Value, Ref<U>>)
-    operator Ref<U>() const
+    operator Ref<U>() const&&
     {
         return m_Container->Get(m_Key);
     }
     // A reference element also gives its raw pointer, as Ref does, for T* locals; if (items[i])
     // and == (RefPlace) read it as its Ref.
-    operator typename RefTarget<Value>::Type*() const
+    operator typename RefTarget<Value>::Type*() const&&
         requires IsRef<Value>::value
     {
         return m_Container->Get(m_Key).Get();
     }
-    explicit operator bool() const
+    explicit operator bool() const&&
         requires IsRef<Value>::value
     {
         return static_cast<bool>(m_Container->Get(m_Key));
     }
-    Value operator->() const
+    Value operator->() const&&
         requires(IsRef<Value>::value || std::is_pointer_v<Value>)
     {
         return m_Container->Get(m_Key);
     }
-    const ElementAccess& operator=(Value value) const
+    // An assignment's value is the value assigned, as in C#.
+    Value operator=(Value value) const&&
     {
         m_Container->Set(m_Key, value);
-        return *this;
+        return value;
     }
     // items[i] = items[j] copies the element, not the place.
-    const ElementAccess& operator=(const ElementAccess& other) const { return *this = static_cast<Value>(other); }
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, +)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, -)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, *)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, /)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, %)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, |)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, &)
-    TAVREC_READ_MODIFY_WRITE(ElementAccess, ^)
-    const ElementAccess& operator++() const { return *this += 1; }
-    const ElementAccess& operator--() const { return *this -= 1; }
-    Value operator++(int) const
+    Value operator=(ElementAccess&& other) const&& { return std::move(*this) = std::move(other).Get(); }
+    ElementAccess& operator=(const ElementAccess&) const&& = delete;
+    template <class U>
+    Value operator+=(const U& operand) const&& { return Update([&](Value& v) { v += operand; }); }
+    template <class U>
+    Value operator-=(const U& operand) const&& { return Update([&](Value& v) { v -= operand; }); }
+    template <class U>
+    Value operator*=(const U& operand) const&& { return Update([&](Value& v) { v *= operand; }); }
+    template <class U>
+    Value operator/=(const U& operand) const&& { return Update([&](Value& v) { v /= operand; }); }
+    template <class U>
+    Value operator%=(const U& operand) const&& { return Update([&](Value& v) { v %= operand; }); }
+    template <class U>
+    Value operator|=(const U& operand) const&& { return Update([&](Value& v) { v |= operand; }); }
+    template <class U>
+    Value operator&=(const U& operand) const&& { return Update([&](Value& v) { v &= operand; }); }
+    template <class U>
+    Value operator^=(const U& operand) const&& { return Update([&](Value& v) { v ^= operand; }); }
+    Value operator++() const&& { return std::move(*this) += 1; }
+    Value operator--() const&& { return std::move(*this) -= 1; }
+    Value operator++(int) const&&
     {
-        Value before = static_cast<Value>(*this);
-        *this += 1;
+        Value before = m_Container->Get(m_Key);
+        std::move(*this) += 1;
         return before;
     }
-    Value operator--(int) const
+    Value operator--(int) const&&
     {
-        Value before = static_cast<Value>(*this);
-        *this -= 1;
+        Value before = m_Container->Get(m_Key);
+        std::move(*this) -= 1;
         return before;
     }
 
 private:
+    template <class F>
+    Value Update(F change) const
+    {
+        Value value = m_Container->Get(m_Key);
+        change(value);
+        m_Container->Set(m_Key, value);
+        return value;
+    }
+
     C* m_Container;
     K m_Key;
 };
@@ -284,22 +309,25 @@ private:
 // A place a body names that holds a reference (a static field's proxy, a container's element):
 // == and != on it read its Ref, so C#'s rules (text for strings, a destroyed engine object equal
 // to null) hold there too, not the raw pointers it also converts to.
+// An element's place is read only as the rvalue its expression names (ElementAccess).
 template <class P>
 concept RefPlace = !IsRef<P>::value && requires { typename P::Value; } && IsRef<typename P::Value>::value &&
-                   std::is_convertible_v<const P&, typename P::Value>;
+                   std::is_convertible_v<const P&&, typename P::Value>;
 template <class T>
-decltype(auto) ReadRefPlace(const T& operand)
+decltype(auto) ReadRefPlace(T&& operand)
 {
-    if constexpr (RefPlace<T>)
-        return typename T::Value(static_cast<const typename T::Value&>(operand));
+    if constexpr (RefPlace<std::remove_cvref_t<T>>)
+        return typename std::remove_cvref_t<T>::Value(
+            static_cast<const typename std::remove_cvref_t<T>::Value&>(std::forward<T>(operand)));
     else
         return (operand);
 }
 template <class A, class B>
-    requires((RefPlace<A> || RefPlace<B>) && requires(const A& a, const B& b) { ReadRefPlace(a) == ReadRefPlace(b); })
-bool operator==(const A& a, const B& b)
+    requires((RefPlace<std::remove_cvref_t<A>> || RefPlace<std::remove_cvref_t<B>>) &&
+             requires(A&& a, B&& b) { ReadRefPlace(std::forward<A>(a)) == ReadRefPlace(std::forward<B>(b)); })
+bool operator==(A&& a, B&& b)
 {
-    return ReadRefPlace(a) == ReadRefPlace(b);
+    return ReadRefPlace(std::forward<A>(a)) == ReadRefPlace(std::forward<B>(b));
 }
 
 // A function type with every Ref<T> (by value or by reference) read as T*. Both are one trivially

@@ -38,7 +38,7 @@ TEST(CollectionForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
 {
     // Run alone (as ctest runs it), the first use of any static is this one, through its name:
     // the static constructor has run before it, after the initialisers made the list.
-    EXPECT_EQ(Roster::shared[0], 0) << "the static constructor added to the initialised list";
+    EXPECT_EQ(Roster::shared[0].Get(), 0) << "the static constructor added to the initialised list";
     EXPECT_EQ(Roster::staticRuns, 1);
     const int32_t before = Roster::joined;
     auto roster = New<Roster>();
@@ -51,7 +51,7 @@ TEST(CollectionForm, StaticsByTheirOwnNamesRunTheStaticConstructorFirst)
     EXPECT_EQ(Roster::Statics()->joined, 15);
     EXPECT_EQ(Roster::joined++, 15);
     EXPECT_EQ(--Roster::joined, 15);
-    EXPECT_EQ(Roster::shared[Roster::shared->Count() - 1], 2) << "-> and [] on a static reference";
+    EXPECT_EQ(Roster::shared[Roster::shared->Count() - 1].Get(), 2) << "-> and [] on a static reference";
     EXPECT_TRUE(Roster::shared != nullptr);
     corlib::List<int32_t>* raw = Roster::shared;
     EXPECT_EQ(raw, Roster::Statics()->shared.Get());
@@ -80,8 +80,8 @@ TEST(CollectionForm, IndexersReadAndWriteThroughTheCheckedCalls)
     members[1] = nullptr;
     EXPECT_TRUE(members[1] == nullptr);
     DictionaryOf<TavrecString, int32_t> ranks = roster->ranks;
-    EXPECT_EQ(ranks[u"first"_managed], 1);
-    EXPECT_EQ(ranks[u"later"_managed], 2);
+    EXPECT_EQ(ranks[u"first"_managed].Get(), 1);
+    EXPECT_EQ(ranks[u"later"_managed].Get(), 2);
 
     // Out of range, a missing key, a null container and an element of the wrong class throw.
     ArrayRef<Member> seats = roster->seats;
@@ -98,7 +98,44 @@ TEST(CollectionForm, IndexersReadAndWriteThroughTheCheckedCalls)
     };
     for (const auto& [thrown, expected] : cases)
         EXPECT_EQ(thrown, expected);
-    EXPECT_EQ(seats[0], nullptr) << "the refused store left the element";
+    EXPECT_EQ(seats[0].Get(), nullptr) << "the refused store left the element";
+}
+
+// A local takes the element's value, as C# copies it: the place items[i] names lives only in its
+// expression, so no local can alias it and follow (or write through to) the element.
+template <class P>
+concept ReadAsAPlacedLocal = requires(P& local) { static_cast<typename P::Value>(local); };
+template <class P>
+concept WrittenAsAPlacedLocal = requires(P& local, typename P::Value value) { local = value; };
+
+TEST(CollectionForm, ALocalTakenFromAnElementKeepsItsValueWhenTheElementChanges)
+{
+    using IntElement = ElementAccess<ArrayOf<int32_t>, int32_t>;
+    using MemberElement = ElementAccess<corlib::List<Ref<Member>>, int32_t>;
+    static_assert(!std::is_copy_constructible_v<IntElement> && !std::is_move_constructible_v<IntElement>);
+    static_assert(!ReadAsAPlacedLocal<IntElement> && !WrittenAsAPlacedLocal<IntElement>);
+    static_assert(!ReadAsAPlacedLocal<MemberElement> && !WrittenAsAPlacedLocal<MemberElement>);
+
+    auto roster = New<Roster>();
+    ArrayRef<int32_t> slots = roster->slots;
+    slots[0] = 4;
+    auto taken = slots[0].Get();
+    int32_t typed = slots[0];
+    slots[0] = 9;
+    EXPECT_EQ(taken, 4);
+    EXPECT_EQ(typed, 4);
+    EXPECT_EQ(slots[1] = slots[0], 9) << "an assignment's value is the value assigned";
+    EXPECT_EQ(++slots[1], 10);
+    EXPECT_EQ(slots[1]++, 10);
+    EXPECT_EQ(slots->Get(1), 11);
+
+    roster->Join(New<Member>(1));
+    ListOf<Member> members = roster->members;
+    auto first = members[0].Get();
+    members[0] = New<Member>(2);
+    ASSERT_TRUE(first != nullptr);
+    EXPECT_EQ(first->trace, 1);
+    EXPECT_EQ(members[0]->trace, 2);
 }
 
 // System.Action and Func instances are delegate classes of their signature: called as any delegate,

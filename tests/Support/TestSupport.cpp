@@ -1,6 +1,7 @@
 #include "tests/Support/TestSupport.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +199,21 @@ TimeZoneScope::~TimeZoneScope()
 {
     m_Variable.Restore();
     tzset();
+}
+
+DecimalCommaLocale::DecimalCommaLocale()
+    : m_LocalePath("LOCPATH", m_Folder.Path().c_str())
+{
+    std::ofstream(m_Folder.File("comma")) << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \",\"\n"
+                                             "thousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
+    RunCommandOutput("localedef -c -i '" + m_Folder.File("comma") + "' -f UTF-8 '" + m_Folder.File("xx_XX.UTF-8") + "'");
+    m_Previous = std::setlocale(LC_NUMERIC, nullptr);
+    m_Active = std::setlocale(LC_NUMERIC, "xx_XX.UTF-8") != nullptr && std::localeconv()->decimal_point[0] == ',';
+}
+
+DecimalCommaLocale::~DecimalCommaLocale()
+{
+    std::setlocale(LC_NUMERIC, m_Previous.c_str());
 }
 
 namespace

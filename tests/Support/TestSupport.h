@@ -71,6 +71,24 @@ private:
     EnvironmentVariableScope m_Variable;
 };
 
+// Puts the process's numbers (LC_NUMERIC) in a locale whose decimal point is ',' for its lifetime,
+// one compiled for the test with localedef (package locales). Active() says whether it was made.
+class DecimalCommaLocale
+{
+public:
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+    bool Active() const { return m_Active; }
+
+private:
+    TemporaryFolder m_Folder;
+    EnvironmentVariableScope m_LocalePath;
+    std::string m_Previous;
+    bool m_Active = false;
+};
+
 // Replaces the file's contents in place, without the engine's temporary file and sync: for loops
 // that rewrite one file thousands of times. False when a write failed.
 bool OverwriteFile(const std::string& path, const void* bytes, size_t size);

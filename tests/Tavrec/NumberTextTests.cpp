@@ -2,6 +2,7 @@
 
 #include "libtavrec/vm/Managed.h"
 #include "libtavrec/vm/corlib/NumberText.h"
+#include "tests/Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,18 @@ TEST(NumberText, FixedPointTextsRoundTheSignificantDigitsThenThePlaces)
         }
         EXPECT_EQ(thrown, "FormatException") << bad;
     }
+}
+
+// The player takes the user's locale at start-up: a decimal-comma one must not reach the texts.
+TEST(NumberText, ADecimalCommaProcessLocaleDoesNotChangeThem)
+{
+    const ovrintest::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "localedef (package locales) made no locale";
+    EXPECT_EQ(Text(FormatDouble(1.5)), "1.5");
+    EXPECT_EQ(Text(FormatDouble(-0.000125)), "-0.000125");
+    EXPECT_EQ(Text(FormatDouble(1.5e20)), "1.5E+20");
+    EXPECT_EQ(Text(FormatSingle(1234.5678f)), "1234.568");
+    EXPECT_EQ(Text(FormatSingle(2.5e-7f)), "2.5E-07");
+    EXPECT_EQ(Text(FormatDouble(3.25, String::New("F2"))), "3.25");
+    EXPECT_EQ(Text(FormatSingle(-0.5f, String::New("F3"))), "-0.500");
 }

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -144,22 +142,13 @@ TEST(NumberParsing, WholeTextInTheCLocale)
 
 TEST(NumberParsing, ADecimalCommaProcessLocaleDoesNotChangeIt)
 {
-    // A locale whose decimal point is ',', compiled for this test.
-    const ovrintest::TemporaryFolder folder;
-    std::ofstream(folder.File("comma")) << "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\nLC_NUMERIC\ndecimal_point \",\"\n"
-                                           "thousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
-    ovrintest::RunCommandOutput("localedef -c -i '" + folder.File("comma") + "' -f UTF-8 '" + folder.File("xx_XX.UTF-8") + "'");
-    const ovrintest::EnvironmentVariableScope localePath("LOCPATH", folder.Path().c_str());
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "xx_XX.UTF-8"), nullptr) << "localedef (package locales) made no locale";
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const ovrintest::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "localedef (package locales) made no locale";
 
     double value = 0;
     EXPECT_TRUE(DoubleParseImpl(reinterpret_cast<const uint8_t*>("1.5"), &value));
     EXPECT_EQ(value, 1.5);
     EXPECT_FALSE(DoubleParseImpl(reinterpret_cast<const uint8_t*>("1,5"), &value));
-
-    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(Base64, DecodingTable)

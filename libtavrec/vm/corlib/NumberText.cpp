@@ -12,6 +12,21 @@
 
 namespace tavrec::vm::corlib
 {
+namespace
+{
+constexpr size_t kScientificCapacity = kNumberTextCapacity + 16;
+
+// "d.dddde±xx" rounded to the digit count, as "%.*e" writes it but always with '.': the process
+// takes the user's locale at start-up, whose decimal point may be ','.
+void ScientificText(double value, int significantDigits, char (&text)[kScientificCapacity])
+{
+    char* end = std::to_chars(text, text + kScientificCapacity - 1, value, std::chars_format::scientific,
+                              significantDigits - 1)
+                    .ptr;
+    *end = '\0';
+}
+}
+
 int32_t FormatInteger(int64_t value, char16_t* out)
 {
     // to_chars: the same digits as "%lld", without the format string's parse on every number.
@@ -38,8 +53,8 @@ int32_t FormatFloatingPoint(double value, int significantDigits, char16_t* out)
         return put(0, "0");
 
     // "d.dddde±x" rounded to the digit count, then the digits without trailing zeros.
-    char scientific[kNumberTextCapacity + 16];
-    std::snprintf(scientific, sizeof(scientific), "%.*e", significantDigits - 1, value);
+    char scientific[kScientificCapacity];
+    ScientificText(value, significantDigits, scientific);
     char* cursor = scientific;
     bool negative = *cursor == '-';
     if (negative)
@@ -152,8 +167,8 @@ TavrecString* FixedPointText(double value, int significantDigits, int places)
         return FromUnits(text, FormatFloatingPoint(value, significantDigits, text));
     }
     // The significant digits and the exponent of the first: value = d0.d1d2... * 10^exponent.
-    char scientific[kNumberTextCapacity + 16];
-    std::snprintf(scientific, sizeof(scientific), "%.*e", significantDigits - 1, std::fabs(value));
+    char scientific[kScientificCapacity];
+    ScientificText(std::fabs(value), significantDigits, scientific);
     std::string digits;
     const char* cursor = scientific;
     for (; *cursor != 'e'; ++cursor)

@@ -267,7 +267,7 @@ TEST(GameFormsHero, ReadsTheTableAndHandlesUpgradeAnswers)
     EXPECT_EQ(rook->maxLevel, 30u);
     EXPECT_FLOAT_EQ(rook->growth, 2.0f);
     ASSERT_EQ(rook->skills->Length(), 3);
-    EXPECT_EQ(rook->skills[2], 250u);
+    EXPECT_EQ(rook->skills[2].Get(), 250u);
     EXPECT_EQ(HeroConfig::QualityRank(String::New("purple")), 4);
     EXPECT_EQ(HeroConfig::QualityRank(String::New("gold")), 0);
 
