@@ -619,6 +619,18 @@ TEST_F(BehaviourRunTest, ARunStepCallsWhatTheFunctionWouldInTheSameOrder)
          },
          {"(run", "a", "b", "(run", "a", "b", "c", "d", "e", "f", "g", "h", "i", "c", "d"},
          {"(run", "a", "b", "c", "d", "e", "f", "g", "h", "i"}},
+        // What changes after the array moved reaches the outer walk: a member leaving, another's
+        // call replaced.
+        {"a nested pass after joining, then changes", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             for (const char* name : {"e", "f", "g", "h", "i"})
+                 join(n, m, manager, name);
+             manager.Update();
+             n["c"].RemoveFromList();
+             n["d"].SetUpdateCall({&RecordCall, &m["d"], "d replaced"});
+         },
+         {"(run", "a", "b", "(run", "a", "b", "c", "d", "e", "f", "g", "h", "i", "d replaced"},
+         {"(run", "a", "b", "d replaced", "(run", "e", "f", "g", "h", "i"}},
         // The inner pass walks the runs the outer one found; the next finds the new one.
         {"a nested pass after joining a plain call and a member", abcd, "b",
          [&](Nodes& n, Members& m, BehaviourManager& manager) {

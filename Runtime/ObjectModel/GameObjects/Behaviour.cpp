@@ -130,8 +130,26 @@ void BehaviourUpdateArray::Reserve(size_t added)
     if (needed <= m_Heads.capacity() && needed <= m_Rests.capacity())
         return;
     const size_t capacity = std::max(needed, 2 * m_Heads.capacity());
-    m_Heads.reserve(capacity);
     m_Rests.reserve(capacity);
+    if (m_Walks == 0)
+    {
+        m_Heads.reserve(capacity);
+        return;
+    }
+    // A run step keeps where the heads lie: the old ones stay, as holes, until the walks end.
+    std::vector<CallHead> grown;
+    grown.reserve(capacity);
+    m_HeadsLeftBehind.reserve(m_HeadsLeftBehind.size() + 1);
+    grown.assign(m_Heads.begin(), m_Heads.end());
+    std::fill(m_Heads.begin(), m_Heads.end(), CallHead{&CallNothing, nullptr});
+    m_HeadsLeftBehind.push_back(std::move(m_Heads));
+    m_Heads = std::move(grown);
+}
+
+void BehaviourUpdateArray::EndWalk()
+{
+    if (--m_Walks == 0)
+        m_HeadsLeftBehind.clear();
 }
 
 // The call, or without a function the manager's operation on the node's behaviour (nothing for a
@@ -341,10 +359,10 @@ void BehaviourUpdateArray::Walk()
         FindRuns();
     struct WalkScope
     {
-        int& walks;
-        explicit WalkScope(int& count) : walks(count) { ++walks; }
-        ~WalkScope() { --walks; }
-    } scope(m_Walks);
+        BehaviourUpdateArray& array;
+        explicit WalkScope(BehaviourUpdateArray& walked) : array(walked) { ++array.m_Walks; }
+        ~WalkScope() { array.EndWalk(); }
+    } scope(*this);
     // Members that join meanwhile are appended past the end (a nested walk may move them here);
     // the array may grow, so each entry is read afresh by index.
     const size_t end = m_Heads.size();

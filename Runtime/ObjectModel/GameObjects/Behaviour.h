@@ -139,20 +139,29 @@ private:
     void RunsChanged() { m_RunsFoundFor = 0; }
     void FindRuns();
 
+    // The walks' end: heads left behind by growth are let go.
+    void EndWalk();
+
     std::vector<CallHead> m_Heads;
     std::vector<CallRest> m_Rests;
+    // Where the heads lay before the array grew during a walk, every entry a hole: a run step still
+    // reading there ends at its next member. Kept until no walk is in progress.
+    std::vector<std::vector<CallHead>> m_HeadsLeftBehind;
     // Not changed while a walk is in progress, so a walk may keep pointers into it.
     std::vector<MemberRun> m_Runs;
     uint32_t m_RunsFoundFor; // the run steps' version they were found for; 0: to be found again
     size_t m_Holes = 0;
-    int m_Walks = 0; // walks in progress: entries do not move meanwhile
+    int m_Walks = 0; // walks in progress: entries keep their index and their place meanwhile
 };
 
 // The members a run step takes in turn, handed to it by value so that where it is stays in a
 // register. Next gives each member's target when its turn comes, reading the entry afresh (any
 // frame may have run a script that joined, left, replaced a call or walked the array), and null at
 // the end of the run: an entry holding another call (a member that left, or whose call was
-// replaced), one without a target, or the end of the members the pass began with. The step does
+// replaced), one without a target, or the end of the members the pass began with. Where the
+// entries lie is kept from the start, in a register rather than read again after every frame: a
+// walk keeps its array's entries where they are (an array that grows meanwhile leaves holes
+// behind, which end the run, and the pass goes on with what the entries hold now). The step does
 // for each member what the function would. A frame that may change the member's entry before it
 // throws (one that may run a script) goes through Call, which hands what it throws to the handler
 // the entry held before the frame, as the pass does for a member's own call. Any other frame's
@@ -163,38 +172,42 @@ public:
     void* Next();
     template <class Frame>
     void Call(Frame&& frame);
-    void HandleException() const { m_Array->HandleExceptionAt(m_Index - 1); }
-    size_t NextIndex() const { return m_Index; }
+    void HandleException() const { m_Array->HandleExceptionAt(NextIndex() - 1); }
+    size_t NextIndex() const { return size_t(m_Next - m_First); }
 
 private:
     friend class BehaviourUpdateArray;
+    using CallHead = BehaviourUpdateArray::CallHead;
     BehaviourUpdateRun(BehaviourUpdateArray& array, size_t index, size_t end, BehaviourUpdateCall::Function function)
-        : m_Array(&array), m_Index(index), m_End(end), m_Function(function)
+        : m_Array(&array), m_First(array.m_Heads.data()), m_Next(m_First + index), m_End(m_First + end),
+          m_Function(function)
     {
     }
 
     BehaviourUpdateArray* m_Array;
-    size_t m_Index;
-    size_t m_End;
+    const CallHead* m_First; // the array's first entry when the step began
+    const CallHead* m_Next;
+    const CallHead* m_End;
     BehaviourUpdateCall::Function m_Function;
 };
 
 inline void* BehaviourUpdateRun::Next()
 {
-    if (m_Index == m_End)
+    if (m_Next == m_End)
         return nullptr;
-    const BehaviourUpdateArray::CallHead& head = m_Array->m_Heads[m_Index];
+    const CallHead& head = *m_Next;
     if (head.function != m_Function || head.target == nullptr)
         return nullptr;
-    ++m_Index;
+    ++m_Next;
     return head.target;
 }
 
 template <class Frame>
 inline void BehaviourUpdateRun::Call(Frame&& frame)
 {
-    void* const target = m_Array->m_Heads[m_Index - 1].target;
-    const BehaviourUpdateArray::CallRest& rest = m_Array->m_Rests[m_Index - 1];
+    const size_t index = NextIndex() - 1;
+    void* const target = m_Array->m_Heads[index].target;
+    const BehaviourUpdateArray::CallRest& rest = m_Array->m_Rests[index];
     const void* const data = rest.data;
     const BehaviourUpdateCall::Function exceptionHandler = rest.exceptionHandler;
     try
