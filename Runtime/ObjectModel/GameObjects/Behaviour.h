@@ -87,7 +87,7 @@ public:
     // before its turn is skipped. Calls may join, leave, and walk this array again (nested).
     template <void (Behaviour::*Operation)()>
     void Walk();
-    size_t CountMembers() const { return m_Heads.size() - m_Holes; }
+    size_t CountMembers() const { return m_Rests.size() - m_Holes; }
 
 private:
     // A member's entry is split in two parallel arrays: what a pass reads for every member, and the
@@ -98,6 +98,8 @@ private:
         BehaviourUpdateCall::Function function;
         void* target; // a hole has no target and a function that does nothing
     };
+    // A hole; the heads hold one more after the last member, which ends every run there.
+    static const CallHead kHole;
     struct CallRest
     {
         const void* data;
@@ -126,12 +128,12 @@ private:
     void CallMembers(size_t begin, size_t stop, size_t prefetchEnd);
     // A walk of an array that holds runs: plain members between them as CallMembers calls them.
     template <void (Behaviour::*Operation)()>
-    void WalkWithRuns(size_t end, size_t prefetchEnd);
+    void WalkWithRuns(size_t end, size_t prefetchEnd, const CallHead* walkHeads);
     // A member's own function, with its exception handler around it.
     void CallWithHandler(size_t index);
     // The members of the run from its start that still hold its function, through its step; the
     // index the pass goes on from.
-    size_t CallRun(const MemberRun& run, size_t end);
+    size_t CallRun(const MemberRun& run, const CallHead* walkHeads);
     // What a call that threw at index hands to the handler as the entry now holds it.
     void HandleExceptionAt(size_t index) const;
     void CloseHoles();
@@ -142,10 +144,10 @@ private:
     // The walks' end: heads left behind by growth are let go.
     void EndWalk();
 
-    std::vector<CallHead> m_Heads;
+    std::vector<CallHead> m_Heads; // a hole after the last member
     std::vector<CallRest> m_Rests;
-    // Where the heads lay before the array grew during a walk, every entry a hole: a run step still
-    // reading there ends at its next member. Kept until no walk is in progress.
+    // Where the heads lay before members were added during a walk, every entry a hole: a run step
+    // still reading there ends at its next member. Kept until no walk is in progress.
     std::vector<std::vector<CallHead>> m_HeadsLeftBehind;
     // Not changed while a walk is in progress, so a walk may keep pointers into it.
     std::vector<MemberRun> m_Runs;
@@ -159,9 +161,10 @@ private:
 // frame may have run a script that joined, left, replaced a call or walked the array), and null at
 // the end of the run: an entry holding another call (a member that left, or whose call was
 // replaced), one without a target, or the end of the members the pass began with. Where the
-// entries lie is kept from the start, in a register rather than read again after every frame: a
-// walk keeps its array's entries where they are (an array that grows meanwhile leaves holes
-// behind, which end the run, and the pass goes on with what the entries hold now). The step does
+// entries lie is kept from the start, in a register rather than read again after every frame, and
+// the end is the hole the heads end with, not a count: while a walk is in progress, members are
+// added to new heads, and the old ones are left behind as holes, which end the run; the pass goes
+// on with what the entries hold now. The step does
 // for each member what the function would. A frame that may change the member's entry before it
 // throws (one that may run a script) goes through Call, which hands what it throws to the handler
 // the entry held before the frame, as the pass does for a member's own call. Any other frame's
@@ -178,23 +181,19 @@ public:
 private:
     friend class BehaviourUpdateArray;
     using CallHead = BehaviourUpdateArray::CallHead;
-    BehaviourUpdateRun(BehaviourUpdateArray& array, size_t index, size_t end, BehaviourUpdateCall::Function function)
-        : m_Array(&array), m_First(array.m_Heads.data()), m_Next(m_First + index), m_End(m_First + end),
-          m_Function(function)
+    BehaviourUpdateRun(BehaviourUpdateArray& array, size_t index, BehaviourUpdateCall::Function function)
+        : m_Array(&array), m_First(array.m_Heads.data()), m_Next(m_First + index), m_Function(function)
     {
     }
 
     BehaviourUpdateArray* m_Array;
     const CallHead* m_First; // the array's first entry when the step began
     const CallHead* m_Next;
-    const CallHead* m_End;
     BehaviourUpdateCall::Function m_Function;
 };
 
 inline void* BehaviourUpdateRun::Next()
 {
-    if (m_Next == m_End)
-        return nullptr;
     const CallHead& head = *m_Next;
     if (head.function != m_Function || head.target == nullptr)
         return nullptr;
