@@ -129,7 +129,8 @@ void BehaviourUpdateArray::Reserve(size_t added)
     const size_t needed = m_Rests.size() + added;
     const bool fits = needed + 1 <= m_Heads.capacity() && needed <= m_Rests.capacity();
     // Entries added during a walk always go to new heads: a run step keeps where the heads lie and
-    // stops at the end entry it began with, so the old heads stay, as holes, until the walks end.
+    // stops at the hole they ended with when it began, so the old heads stay, as holes, until the
+    // walks end.
     if (fits && (m_Walks == 0 || added == 0))
         return;
     const size_t capacity = fits ? m_Heads.capacity() : std::max(needed + 1, 2 * m_Heads.capacity());

@@ -141,7 +141,7 @@ private:
     void RunsChanged() { m_RunsFoundFor = 0; }
     void FindRuns();
 
-    // The walks' end: heads left behind by growth are let go.
+    // A walk's end; at the last, the heads left behind are let go.
     void EndWalk();
 
     std::vector<CallHead> m_Heads; // a hole after the last member
@@ -164,11 +164,11 @@ private:
 // entries lie is kept from the start, in a register rather than read again after every frame, and
 // the end is the hole the heads end with, not a count: while a walk is in progress, members are
 // added to new heads, and the old ones are left behind as holes, which end the run; the pass goes
-// on with what the entries hold now. The step does
-// for each member what the function would. A frame that may change the member's entry before it
-// throws (one that may run a script) goes through Call, which hands what it throws to the handler
-// the entry held before the frame, as the pass does for a member's own call. Any other frame's
-// exception, caught by the step, goes to HandleException: the handler the entry holds then.
+// on with what the entries hold now. The step does for each member what the function would. A
+// frame that may change the member's entry before it throws (one that may run a script) goes
+// through Call, which hands what it throws to the handler the entry held before the frame, as the
+// pass does for a member's own call. Any other frame's exception, caught by the step, goes to
+// HandleException: the handler the entry holds then.
 class BehaviourUpdateRun
 {
 public:
