@@ -14,6 +14,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace uikit
@@ -95,9 +96,15 @@ struct TweenerPace
     // Whether the tweener would work out this pace (its method aside), bit for bit.
     bool Fits(const UITweener& tween) const
     {
-        return std::bit_cast<uint32_t>(tween.duration) == std::bit_cast<uint32_t>(duration) &&
-               std::bit_cast<uint32_t>(tween.mDirection) == std::bit_cast<uint32_t>(direction) &&
+        return BitsOf(tween.duration) == BitsOf(duration) && BitsOf(tween.mDirection) == BitsOf(direction) &&
                tween.ignoreTimeScale == ignoreTimeScale;
+    }
+    // Read as an integer: a float register would be loaded and moved for each compare.
+    static uint32_t BitsOf(const float& value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
     }
 };
 

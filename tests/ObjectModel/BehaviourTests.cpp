@@ -619,6 +619,40 @@ TEST_F(BehaviourRunTest, ARunStepCallsWhatTheFunctionWouldInTheSameOrder)
          },
          {"(run", "a", "b", "(run", "a", "b", "c", "d", "e", "f", "g", "h", "i", "c", "d"},
          {"(run", "a", "b", "c", "d", "e", "f", "g", "h", "i"}},
+        // What changes after the array moved reaches the outer walk: a member leaving, another's
+        // call replaced.
+        {"a nested pass after joining, then changes", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             for (const char* name : {"e", "f", "g", "h", "i"})
+                 join(n, m, manager, name);
+             manager.Update();
+             n["c"].RemoveFromList();
+             n["d"].SetUpdateCall({&RecordCall, &m["d"], "d replaced"});
+         },
+         {"(run", "a", "b", "(run", "a", "b", "c", "d", "e", "f", "g", "h", "i", "d replaced"},
+         {"(run", "a", "b", "d replaced", "(run", "e", "f", "g", "h", "i"}},
+        // A later run of the outer pass ends where that pass began, before the member the inner one
+        // took in: after the array moved, the outer pass goes on member by member.
+        {"a nested pass after joining, before a later run", {"a", "b", "=s", "c", "d"}, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             join(n, m, manager, "e");
+             manager.Update();
+         },
+         {"(run", "a", "b", "(run", "a", "b", "s", "(run", "c", "d", "e", "s", "c", "d"},
+         {"(run", "a", "b", "s", "(run", "c", "d", "e"}},
+        // The second pass begins with room in the array for one more (three joined after four), and
+        // a's second call takes one in by a nested pass: the outer pass still ends at g.
+        {"a nested pass taking a member in where the array has room", abcd, "b",
+         [&](Nodes& n, Members& m, BehaviourManager& manager) {
+             for (const char* name : {"e", "f", "g"})
+                 join(n, m, manager, name);
+             m["a"].onCall = [&n, &m, &manager, &join] {
+                 join(n, m, manager, "j");
+                 manager.Update();
+             };
+         },
+         {"(run", "a", "b", "c", "d"},
+         {"(run", "a", "(run", "a", "b", "c", "d", "e", "f", "g", "j", "b", "c", "d", "e", "f", "g"}},
         // The inner pass walks the runs the outer one found; the next finds the new one.
         {"a nested pass after joining a plain call and a member", abcd, "b",
          [&](Nodes& n, Members& m, BehaviourManager& manager) {

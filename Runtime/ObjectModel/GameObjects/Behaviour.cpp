@@ -111,7 +111,7 @@ void BehaviourListNode::SetUpdateCall(const BehaviourUpdateCall& call)
         m_Array->SetCall(*this, call);
 }
 
-BehaviourUpdateArray::BehaviourUpdateArray() : m_RunsFoundFor(s_RunStepsVersion)
+BehaviourUpdateArray::BehaviourUpdateArray() : m_Heads(1, kHole), m_RunsFoundFor(s_RunStepsVersion)
 {
 }
 
@@ -126,12 +126,33 @@ BehaviourUpdateArray::~BehaviourUpdateArray()
 
 void BehaviourUpdateArray::Reserve(size_t added)
 {
-    const size_t needed = m_Heads.size() + added;
-    if (needed <= m_Heads.capacity() && needed <= m_Rests.capacity())
+    const size_t needed = m_Rests.size() + added;
+    const bool fits = needed + 1 <= m_Heads.capacity() && needed <= m_Rests.capacity();
+    // Entries added during a walk always go to new heads: a run step keeps where the heads lie and
+    // stops at the hole they ended with when it began, so the old heads stay, as holes, until the
+    // walks end.
+    if (fits && (m_Walks == 0 || added == 0))
         return;
-    const size_t capacity = std::max(needed, 2 * m_Heads.capacity());
-    m_Heads.reserve(capacity);
+    const size_t capacity = fits ? m_Heads.capacity() : std::max(needed + 1, 2 * m_Heads.capacity());
     m_Rests.reserve(capacity);
+    if (m_Walks == 0)
+    {
+        m_Heads.reserve(capacity);
+        return;
+    }
+    std::vector<CallHead> moved;
+    moved.reserve(capacity);
+    m_HeadsLeftBehind.reserve(m_HeadsLeftBehind.size() + 1);
+    moved.assign(m_Heads.begin(), m_Heads.end());
+    std::fill(m_Heads.begin(), m_Heads.end(), kHole);
+    m_HeadsLeftBehind.push_back(std::move(m_Heads));
+    m_Heads = std::move(moved);
+}
+
+void BehaviourUpdateArray::EndWalk()
+{
+    if (--m_Walks == 0)
+        m_HeadsLeftBehind.clear();
 }
 
 // The call, or without a function the manager's operation on the node's behaviour (nothing for a
@@ -146,7 +167,7 @@ void BehaviourUpdateArray::Store(size_t index, const BehaviourUpdateCall& call, 
             RunsChanged();
         return;
     }
-    m_Heads[index] = node.GetOwner() != nullptr ? CallHead{nullptr, node.GetOwner()} : CallHead{&CallNothing, nullptr};
+    m_Heads[index] = node.GetOwner() != nullptr ? CallHead{nullptr, node.GetOwner()} : kHole;
     m_Rests[index] = {nullptr, nullptr, &node};
 }
 
@@ -155,8 +176,8 @@ void BehaviourUpdateArray::PushBack(BehaviourListNode& node, const BehaviourUpda
     Reserve(1);
     node.RemoveFromList();
     node.m_Array = this;
-    node.m_Index = m_Heads.size();
-    m_Heads.emplace_back();
+    node.m_Index = m_Rests.size();
+    m_Heads.push_back(kHole);
     m_Rests.emplace_back();
     Store(node.m_Index, call, node);
 }
@@ -174,12 +195,12 @@ void BehaviourUpdateArray::Remove(BehaviourListNode& node)
     // from resting on the close alone.
     if (RunStepOf(m_Heads[node.m_Index].function) != nullptr)
         RunsChanged();
-    m_Heads[node.m_Index] = CallHead{&CallNothing, nullptr};
+    m_Heads[node.m_Index] = kHole;
     m_Rests[node.m_Index] = CallRest{};
     node.m_Array = nullptr;
     ++m_Holes;
     // Holes cost a pass nothing but a test; keep them from outgrowing the members between passes.
-    if (m_Walks == 0 && m_Holes * 2 > m_Heads.size())
+    if (m_Walks == 0 && m_Holes * 2 > m_Rests.size())
         CloseHoles();
 }
 
@@ -196,7 +217,8 @@ void BehaviourUpdateArray::CloseHoles()
         m_Heads[kept] = m_Heads[i];
         m_Rests[kept++] = m_Rests[i];
     }
-    m_Heads.resize(kept);
+    m_Heads.resize(kept + 1);
+    m_Heads[kept] = kHole;
     m_Rests.resize(kept);
     m_Holes = 0;
     // Runs separated by holes may now touch.
@@ -207,7 +229,7 @@ void BehaviourUpdateArray::CloseHoles()
 void BehaviourUpdateArray::FindRuns()
 {
     m_Runs.clear();
-    const size_t size = m_Heads.size();
+    const size_t size = m_Rests.size();
     for (size_t i = 0; i < size && !RunSteps().empty();)
     {
         const CallHead head = m_Heads[i++];
@@ -225,19 +247,22 @@ void BehaviourUpdateArray::TakeAllFrom(BehaviourUpdateArray& other)
 {
     CloseHoles();
     Reserve(other.CountMembers());
+    m_Heads.pop_back();
     for (size_t i = 0; i < other.m_Rests.size(); ++i)
     {
         BehaviourListNode* node = other.m_Rests[i].node;
         if (node == nullptr)
             continue;
         node->m_Array = this;
-        node->m_Index = m_Heads.size();
+        node->m_Index = m_Rests.size();
         m_Heads.push_back(other.m_Heads[i]);
         m_Rests.push_back(other.m_Rests[i]);
     }
+    m_Heads.push_back(kHole);
     if (other.m_RunsFoundFor != s_RunStepsVersion)
         RunsChanged();
-    other.m_Heads.clear();
+    other.m_Heads.resize(1);
+    other.m_Heads[0] = kHole;
     other.m_Rests.clear();
     other.m_Runs.clear();
     other.m_RunsFoundFor = s_RunStepsVersion;
@@ -274,15 +299,18 @@ void BehaviourUpdateArray::HandleExceptionAt(size_t index) const
     exceptionHandler(m_Heads[index].target, m_Rests[index].data);
 }
 
+const BehaviourUpdateArray::CallHead BehaviourUpdateArray::kHole{&CallNothing, nullptr};
+
 // Out of the pass's loop: once a run.
-[[gnu::noinline]] size_t BehaviourUpdateArray::CallRun(const MemberRun& run, size_t end)
+[[gnu::noinline]] size_t BehaviourUpdateArray::CallRun(const MemberRun& run, const CallHead* walkHeads)
 {
     const MemberRun found = run;
     const CallHead head = m_Heads[found.begin];
-    // Changed since the runs were found: the pass calls the member as any other.
-    if (head.function != found.function || head.target == nullptr)
+    // Changed since the runs were found, or the heads moved since the walk began (members joined
+    // after its last, where the step would not stop): the pass calls the member as any other.
+    if (head.function != found.function || head.target == nullptr || m_Heads.data() != walkHeads)
         return found.begin;
-    return found.step(BehaviourUpdateRun(*this, found.begin, end, found.function));
+    return found.step(BehaviourUpdateRun(*this, found.begin, found.function));
 }
 
 template <void (Behaviour::*Operation)()>
@@ -313,7 +341,7 @@ template <void (Behaviour::*Operation)()>
 }
 
 template <void (Behaviour::*Operation)()>
-void BehaviourUpdateArray::WalkWithRuns(size_t end, size_t prefetchEnd)
+void BehaviourUpdateArray::WalkWithRuns(size_t end, size_t prefetchEnd, const CallHead* walkHeads)
 {
     const MemberRun* run = m_Runs.data();
     const MemberRun* const runsEnd = run + m_Runs.size();
@@ -325,7 +353,7 @@ void BehaviourUpdateArray::WalkWithRuns(size_t end, size_t prefetchEnd)
             CallMembers<Operation>(i, stop, prefetchEnd);
         if (stop == end)
             return;
-        i = CallRun(*run, end);
+        i = CallRun(*run, walkHeads);
         // A run that went on past where a later one began took that one in.
         do
             ++run;
@@ -341,18 +369,18 @@ void BehaviourUpdateArray::Walk()
         FindRuns();
     struct WalkScope
     {
-        int& walks;
-        explicit WalkScope(int& count) : walks(count) { ++walks; }
-        ~WalkScope() { --walks; }
-    } scope(m_Walks);
+        BehaviourUpdateArray& array;
+        explicit WalkScope(BehaviourUpdateArray& walked) : array(walked) { ++array.m_Walks; }
+        ~WalkScope() { array.EndWalk(); }
+    } scope(*this);
     // Members that join meanwhile are appended past the end (a nested walk may move them here);
-    // the array may grow, so each entry is read afresh by index.
-    const size_t end = m_Heads.size();
+    // the heads then move, so each entry is read afresh by index.
+    const size_t end = m_Rests.size();
     const size_t prefetchEnd = end >= kTargetPrefetchFromMembers ? end - kTargetPrefetchDistance : 0;
     if (m_Runs.empty())
         CallMembers<Operation>(0, end, prefetchEnd);
     else
-        WalkWithRuns<Operation>(end, prefetchEnd);
+        WalkWithRuns<Operation>(end, prefetchEnd, m_Heads.data());
 }
 
 void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex, const BehaviourUpdateCall& call)

@@ -87,7 +87,7 @@ public:
     // before its turn is skipped. Calls may join, leave, and walk this array again (nested).
     template <void (Behaviour::*Operation)()>
     void Walk();
-    size_t CountMembers() const { return m_Heads.size() - m_Holes; }
+    size_t CountMembers() const { return m_Rests.size() - m_Holes; }
 
 private:
     // A member's entry is split in two parallel arrays: what a pass reads for every member, and the
@@ -98,6 +98,8 @@ private:
         BehaviourUpdateCall::Function function;
         void* target; // a hole has no target and a function that does nothing
     };
+    // A hole; the heads hold one more after the last member, which ends every run there.
+    static const CallHead kHole;
     struct CallRest
     {
         const void* data;
@@ -126,12 +128,12 @@ private:
     void CallMembers(size_t begin, size_t stop, size_t prefetchEnd);
     // A walk of an array that holds runs: plain members between them as CallMembers calls them.
     template <void (Behaviour::*Operation)()>
-    void WalkWithRuns(size_t end, size_t prefetchEnd);
+    void WalkWithRuns(size_t end, size_t prefetchEnd, const CallHead* walkHeads);
     // A member's own function, with its exception handler around it.
     void CallWithHandler(size_t index);
     // The members of the run from its start that still hold its function, through its step; the
     // index the pass goes on from.
-    size_t CallRun(const MemberRun& run, size_t end);
+    size_t CallRun(const MemberRun& run, const CallHead* walkHeads);
     // What a call that threw at index hands to the handler as the entry now holds it.
     void HandleExceptionAt(size_t index) const;
     void CloseHoles();
@@ -139,62 +141,72 @@ private:
     void RunsChanged() { m_RunsFoundFor = 0; }
     void FindRuns();
 
-    std::vector<CallHead> m_Heads;
+    // A walk's end; at the last, the heads left behind are let go.
+    void EndWalk();
+
+    std::vector<CallHead> m_Heads; // a hole after the last member
     std::vector<CallRest> m_Rests;
+    // Where the heads lay before members were added during a walk, every entry a hole: a run step
+    // still reading there ends at its next member. Kept until no walk is in progress.
+    std::vector<std::vector<CallHead>> m_HeadsLeftBehind;
     // Not changed while a walk is in progress, so a walk may keep pointers into it.
     std::vector<MemberRun> m_Runs;
     uint32_t m_RunsFoundFor; // the run steps' version they were found for; 0: to be found again
     size_t m_Holes = 0;
-    int m_Walks = 0; // walks in progress: entries do not move meanwhile
+    int m_Walks = 0; // walks in progress: entries keep their index and their place meanwhile
 };
 
 // The members a run step takes in turn, handed to it by value so that where it is stays in a
 // register. Next gives each member's target when its turn comes, reading the entry afresh (any
 // frame may have run a script that joined, left, replaced a call or walked the array), and null at
 // the end of the run: an entry holding another call (a member that left, or whose call was
-// replaced), one without a target, or the end of the members the pass began with. The step does
-// for each member what the function would. A frame that may change the member's entry before it
-// throws (one that may run a script) goes through Call, which hands what it throws to the handler
-// the entry held before the frame, as the pass does for a member's own call. Any other frame's
-// exception, caught by the step, goes to HandleException: the handler the entry holds then.
+// replaced), one without a target, or the end of the members the pass began with. Where the
+// entries lie is kept from the start, in a register rather than read again after every frame, and
+// the end is the hole the heads end with, not a count: while a walk is in progress, members are
+// added to new heads, and the old ones are left behind as holes, which end the run; the pass goes
+// on with what the entries hold now. The step does for each member what the function would. A
+// frame that may change the member's entry before it throws (one that may run a script) goes
+// through Call, which hands what it throws to the handler the entry held before the frame, as the
+// pass does for a member's own call. Any other frame's exception, caught by the step, goes to
+// HandleException: the handler the entry holds then.
 class BehaviourUpdateRun
 {
 public:
     void* Next();
     template <class Frame>
     void Call(Frame&& frame);
-    void HandleException() const { m_Array->HandleExceptionAt(m_Index - 1); }
-    size_t NextIndex() const { return m_Index; }
+    void HandleException() const { m_Array->HandleExceptionAt(NextIndex() - 1); }
+    size_t NextIndex() const { return size_t(m_Next - m_First); }
 
 private:
     friend class BehaviourUpdateArray;
-    BehaviourUpdateRun(BehaviourUpdateArray& array, size_t index, size_t end, BehaviourUpdateCall::Function function)
-        : m_Array(&array), m_Index(index), m_End(end), m_Function(function)
+    using CallHead = BehaviourUpdateArray::CallHead;
+    BehaviourUpdateRun(BehaviourUpdateArray& array, size_t index, BehaviourUpdateCall::Function function)
+        : m_Array(&array), m_First(array.m_Heads.data()), m_Next(m_First + index), m_Function(function)
     {
     }
 
     BehaviourUpdateArray* m_Array;
-    size_t m_Index;
-    size_t m_End;
+    const CallHead* m_First; // the array's first entry when the step began
+    const CallHead* m_Next;
     BehaviourUpdateCall::Function m_Function;
 };
 
 inline void* BehaviourUpdateRun::Next()
 {
-    if (m_Index == m_End)
-        return nullptr;
-    const BehaviourUpdateArray::CallHead& head = m_Array->m_Heads[m_Index];
+    const CallHead& head = *m_Next;
     if (head.function != m_Function || head.target == nullptr)
         return nullptr;
-    ++m_Index;
+    ++m_Next;
     return head.target;
 }
 
 template <class Frame>
 inline void BehaviourUpdateRun::Call(Frame&& frame)
 {
-    void* const target = m_Array->m_Heads[m_Index - 1].target;
-    const BehaviourUpdateArray::CallRest& rest = m_Array->m_Rests[m_Index - 1];
+    const size_t index = NextIndex() - 1;
+    void* const target = m_Array->m_Heads[index].target;
+    const BehaviourUpdateArray::CallRest& rest = m_Array->m_Rests[index];
     const void* const data = rest.data;
     const BehaviourUpdateCall::Function exceptionHandler = rest.exceptionHandler;
     try
