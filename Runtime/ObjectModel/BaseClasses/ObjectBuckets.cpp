@@ -44,13 +44,29 @@ void PrefetchObjectAhead(const ObjectBucketEntry* entry, const ObjectBucketEntry
         __builtin_prefetch(reinterpret_cast<const void*>(object + offset));
 }
 
+// What the map holds under the entry's ID, else (for a positive ID) the one read now. That is
+// nearly always the entry's own object: the wake-up starts on it while the map's answer, which
+// decides, is still being fetched, instead of waiting for the map's three levels first.
+Object* LiveObjectOfEntry(const ObjectBucketEntry& entry)
+{
+    Object* expected = entry.object;
+    if (expected != nullptr && Object::FindByInstanceIDUnlocked(entry.instanceID) == expected)
+    {
+        // Opaque to the compiler, which would otherwise go on with the map's answer (equal, so
+        // interchangeable to it) and wait for it again.
+        asm("" : "+r"(expected));
+        return expected;
+    }
+    return FindOrReadOnMainThread(entry.instanceID);
+}
+
 // Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.
 void AwakeEntries(const ObjectBucketEntry* begin, const ObjectBucketEntry* end, int mode)
 {
     for (const ObjectBucketEntry* entry = begin; entry != end; ++entry)
     {
         PrefetchObjectAhead(entry, end);
-        if (Object* object = FindOrReadOnMainThread(entry->instanceID))
+        if (Object* object = LiveObjectOfEntry(*entry))
             WakeLoadedObject(*object, mode);
     }
 }
