@@ -237,3 +237,35 @@ TEST_F(ObjectBucketsTest, EntriesAreLookedUpWhenWokenAndRegisteredInBulk)
     buckets.SortAndAwake(kAssetBucket, kAfterLoadReadOnLoadingThread);
     EXPECT_EQ(WokenIDs(), std::vector<int32_t>{62});
 }
+
+TEST_F(ObjectBucketsTest, AnEntryWakesWhatTheMapHoldsUnderItsIDAtItsTurn)
+{
+    // Unregistered objects, as the loading thread leaves them, registered as a batch.
+    const auto makeUnregistered = [](int32_t instanceID) {
+        return Object::CreateByClassID(AssetWakeProbe::kClassID, instanceID, kMemBaseObject,
+                                       kCreateObjectFromNonMainThread);
+    };
+    Object* kept = makeUnregistered(70);
+    Object* destroyed = makeUnregistered(72);
+    Object* replaced = makeUnregistered(74);
+    ObjectBuckets buckets(kMemTempAlloc);
+    for (Object* object : {kept, destroyed, replaced})
+        buckets.Add(*object);
+    buckets.RegisterAllInstanceIDs();
+    m_Made = {70, 72, 74};
+    // Made while the entry's object still lives, so it cannot take over its address.
+    Object* successor = makeUnregistered(74);
+    Object::DestroyByInstanceID(72);
+    Object::DestroyByInstanceID(74);
+    LockObjectMutex();
+    Object::RegisterInstanceIDUnlocked(successor);
+    UnlockObjectMutex();
+    ASSERT_EQ(Object::FindByInstanceIDUnlocked(74), successor);
+
+    // The destroyed entry is skipped and the replaced one's ID wakes its successor, never the
+    // entry's own (freed) object.
+    buckets.SortAndAwake(kAssetBucket, kAfterLoadReadOnLoadingThread);
+    EXPECT_EQ(WokenIDs(), (std::vector<int32_t>{70, 74}));
+    for (const WakeRecord& record : WakeLog())
+        EXPECT_TRUE(record.repaired);
+}

@@ -2,6 +2,7 @@
 
 #include "Runtime/ObjectModel/BaseClasses/GameManager.h"
 #include "Runtime/ObjectModel/BaseClasses/InstanceIDMap.h"
+#include "Runtime/ObjectModel/BaseClasses/WakeGuess.h"
 #include "Runtime/ObjectModel/GameObjects/Component.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <vector>
 
+thread_local NextWokenEntry t_NextWokenEntry;
+
 namespace
 {
 constexpr int kAnimatorClassID = 95;
@@ -20,10 +23,11 @@ constexpr int kRigidbody2DClassID = 50;
 constexpr int kRigidbodyClassID = 54;
 constexpr int kCanvasClassID = 223;
 
-// The live object, else (for a positive ID) the one read now.
-Object* FindOrReadOnMainThread(int32_t instanceID)
+// The live object, else (for a positive ID) the one read now; guess is the object likely live
+// under the ID, for the lookup to start on (see FindByInstanceIDGuessing).
+Object* FindOrReadOnMainThread(int32_t instanceID, Object* guess = nullptr)
 {
-    Object* object = Object::FindByInstanceIDUnlocked(instanceID);
+    Object* object = FindByInstanceIDGuessing(instanceID, guess);
     return object != nullptr ? object : LoadPersistentObject(instanceID);
 }
 
@@ -44,15 +48,21 @@ void PrefetchObjectAhead(const ObjectBucketEntry* entry, const ObjectBucketEntry
         __builtin_prefetch(reinterpret_cast<const void*>(object + offset));
 }
 
-// Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it.
+// Each entry is looked up by its ID when it is woken: an earlier wake-up may have destroyed it (the
+// entry's object is nearly always what the map still holds, and the wake-up starts on it).
 void AwakeEntries(const ObjectBucketEntry* begin, const ObjectBucketEntry* end, int mode)
 {
+    // A wake-up may wake a batch of its own.
+    const NextWokenEntry outer = t_NextWokenEntry;
     for (const ObjectBucketEntry* entry = begin; entry != end; ++entry)
     {
         PrefetchObjectAhead(entry, end);
-        if (Object* object = FindOrReadOnMainThread(entry->instanceID))
+        t_NextWokenEntry =
+            entry + 1 != end ? NextWokenEntry{entry[1].instanceID, entry[1].object} : NextWokenEntry{};
+        if (Object* object = FindOrReadOnMainThread(entry->instanceID, entry->object))
             WakeLoadedObject(*object, mode);
     }
+    t_NextWokenEntry = outer;
 }
 
 bool LessByInstanceID(const ObjectBucketEntry& a, const ObjectBucketEntry& b)

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/BaseClasses/MessageHandler.h"
 #include "Runtime/ObjectModel/BaseClasses/NameTransfer.h"
+#include "Runtime/ObjectModel/BaseClasses/WakeGuess.h"
 #include "Runtime/ObjectModel/GameObjects/ComponentSearchEdits.h"
 #include "Runtime/ObjectModel/GameObjects/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GameObjects/Transform.h"
@@ -619,7 +620,10 @@ bool GameObject::ComponentsNeedNoRepair(bool& oneTransformFirst)
         }
         else
         {
-            component = ObjectCast<Component>(Object::FindByInstanceIDUnlocked(reference.GetInstanceID()));
+            // Woken with its batch, the game object's component is mostly the entry woken next.
+            const int32_t componentID = reference.GetInstanceID();
+            component = ObjectCast<Component>(
+                FindByInstanceIDGuessing(componentID, ObjectOfNextWokenEntry(componentID)));
             if (component == nullptr)
                 return false;
             reference.Set(component);
