@@ -1,6 +1,7 @@
 #include "libtavrec/os/Console.h"
 
 #include "libtavrec/os/File.h"
+#include "libtavrec/os/Poll.h"
 
 #include <cerrno>
 #include <csignal>
@@ -180,10 +181,8 @@ int32_t Console::TtySetup(const std::string& keypad, const std::string& teardown
 int32_t Console::KeyAvailable(int32_t timeoutMs)
 {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
-    int ready;
-    do
-        ready = poll(&input, 1, timeoutMs < 0 ? -1 : timeoutMs);
-    while (ready < 0 && errno == EINTR);
+    // An interrupted wait goes on for the time that remains, not the whole time-out again.
+    const int ready = Poll(&input, 1, timeoutMs < 0 ? -1 : timeoutMs);
     if (ready <= 0)
         return 0;
     int waiting = 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <ctime>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -114,4 +116,37 @@ TEST(Console, OutsideATerminal)
     int32_t error;
     File::Close(readEnd, &error);
     File::Close(writeEnd, &error);
+}
+
+// Signals every 10 ms interrupt a 100 ms wait for a key that never comes: the wait still ends (a
+// wait that started its whole time-out again after each one would not), and reports no key.
+TEST(Console, AKeyWaitInterruptedAgainAndAgainEndsAtItsTimeOut)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int input[2];
+        if (pipe(input) != 0 || dup2(input[0], STDIN_FILENO) < 0)
+            _exit(2);
+        struct sigaction interrupt = {};
+        interrupt.sa_handler = [](int) {};
+        sigaction(SIGALRM, &interrupt, nullptr); // no SA_RESTART: each one interrupts the wait
+        const auto startTimer = [](int signal, long firstMs, long everyMs) {
+            sigevent event = {};
+            event.sigev_notify = SIGEV_SIGNAL;
+            event.sigev_signo = signal;
+            timer_t timer;
+            itimerspec times = {{everyMs / 1000, (everyMs % 1000) * 1000000}, {firstMs / 1000, (firstMs % 1000) * 1000000}};
+            return timer_create(CLOCK_MONOTONIC, &event, &timer) == 0 && timer_settime(timer, 0, &times, nullptr) == 0;
+        };
+        // A wait that never ends is ended by the default action of SIGTERM, which the parent reads.
+        if (!startTimer(SIGALRM, 10, 10) || !startTimer(SIGTERM, 60000, 0))
+            _exit(2);
+        _exit(Console::KeyAvailable(100) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the wait did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
