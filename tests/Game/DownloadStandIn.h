@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,6 +86,32 @@ struct Downloads
     int Live() const { return created - destroyed; }
 };
 inline Downloads s_Downloads;
+// The collector's finalizer thread releases requests (DestroyWWWCall) while a test runs: the
+// release's fields, and the record's replacement, are touched under this lock.
+inline std::mutex s_ReleaseMutex;
+
+// A fresh record, for the requests made from now on.
+inline void ResetDownloads()
+{
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+    s_Downloads = Downloads{};
+}
+// The record's releases so far: how many, and how many of the URL.
+inline int DestroyedCount()
+{
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+    return s_Downloads.destroyed;
+}
+inline int LiveCount()
+{
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+    return s_Downloads.Live();
+}
+inline int ReleasedCount(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
+    return int(std::count(s_Downloads.released.begin(), s_Downloads.released.end(), url));
+}
 
 struct Request
 {
@@ -207,6 +234,7 @@ inline void InitWWWCall(ovrinengine::WWW* self, TavrecString* url, ArrayOf<uint8
         StartLive(*request);
     ++s_Downloads.created;
     s_Downloads.urls.push_back(request->url);
+    std::lock_guard<std::mutex> lock(s_ReleaseMutex);
     if (s_Downloads.Live() > s_Downloads.mostLive)
         s_Downloads.mostLive = s_Downloads.Live();
 }
@@ -216,6 +244,7 @@ inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
     {
         if (request->connection != nullptr)
             OvrinWWWConnectionDestroy(request->connection);
+        std::lock_guard<std::mutex> lock(s_ReleaseMutex);
         if (request->record == s_Downloads.number)
         {
             s_Downloads.released.push_back(request->url);

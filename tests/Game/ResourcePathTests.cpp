@@ -38,7 +38,7 @@ protected:
         s_Platform = 8;
         s_Persistent = kPersistent;
         s_Data = kData;
-        s_Downloads = Downloads{};
+        ResetDownloads();
         LogLines::Clear();
     }
 };
@@ -227,14 +227,14 @@ TEST_F(ResourcePaths, ResLoadAttemptsAndReleasesItsRequests)
     };
     for (const Row& row : rows)
     {
-        s_Downloads = Downloads{};
+        ResetDownloads();
         SCOPED_TRACE(row.url);
         Ref<gamedata::ResLoad> loader = gamedata::ResLoad::get_Instance();
         EXPECT_EQ(loader.Get(), gamedata::ResLoad::get_Instance().Get());
         Ref<ovrinengine::Object> asset = loader->StarLoad(Name(row.url));
         EXPECT_EQ(asset.Get() != nullptr, row.asset);
         EXPECT_EQ(s_Downloads.created, row.requests);
-        EXPECT_EQ(s_Downloads.destroyed, row.requests);
+        EXPECT_EQ(DestroyedCount(), row.requests);
         EXPECT_EQ(s_Downloads.mostLive, 1);
         EXPECT_EQ(s_Downloads.unloads, row.asset ? 1 : 0);
         EXPECT_EQ(s_Downloads.unloadsKeepingObjects, s_Downloads.unloads);
@@ -260,7 +260,7 @@ TEST_F(ResourcePaths, LoadAssetsFieldsAndItsRetryCount)
     EXPECT_NE(load->m_www.Get(), nullptr);
     load->DeInit();
     EXPECT_EQ(load->m_www.Get(), nullptr);
-    EXPECT_EQ(s_Downloads.Live(), 0);
+    EXPECT_EQ(LiveCount(), 0);
 
     auto hero = New<gamedata::GameHero>();
     EXPECT_EQ(hero->name.Get(), nullptr);

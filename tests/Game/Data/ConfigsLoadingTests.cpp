@@ -120,7 +120,7 @@ protected:
         std::filesystem::create_directories(m_Folder / "IOS/Config");
         s_Persistent = m_Folder.string();
         s_Platform = 8;
-        s_Downloads = Downloads{};
+        ResetDownloads();
         ConfigsData::Statics()->init_ok = false;
         ClearTables();
         LogLines::Clear();
@@ -186,7 +186,7 @@ TEST_F(ConfigsLoading, ReadTheShippedCopyWhenNothingWasDownloaded)
     EXPECT_EQ(run.waits, 2);
     EXPECT_TRUE(ConfigsData::Statics()->init_ok);
     EXPECT_EQ(s_Downloads.urls, (std::vector<std::string>{LocalConfig(), kShippedConfig}));
-    EXPECT_EQ(s_Downloads.Live(), 0);
+    EXPECT_EQ(LiveCount(), 0);
     EXPECT_EQ(s_Downloads.unloadsKeepingObjects, 1);
     EXPECT_EQ(s_Downloads.unusedAssetUnloads, 1);
     // The story's tables, read only when the story starts, outlive that unloading.
@@ -197,7 +197,7 @@ TEST_F(ConfigsLoading, ReadTheShippedCopyWhenNothingWasDownloaded)
     EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes);
     EXPECT_NE(ConfigsData::Statics()->warDatalianmeng.Get(), nullptr);
     // A second run reads nothing again.
-    s_Downloads = Downloads{};
+    ResetDownloads();
     LogLines::Clear();
     ConfigsData::Statics()->cfg_hero->Clear();
     EXPECT_EQ(LoadTables().waits, 0);
@@ -229,14 +229,14 @@ TEST_F(ConfigsLoading, EndWithoutTheTablesWhereThePartSays)
     EXPECT_EQ(LoadTables().thrown, "");
     EXPECT_FALSE(ConfigsData::Statics()->init_ok);
     EXPECT_TRUE(LogLines::Contains("The configuration bundle is missing"));
-    EXPECT_EQ(s_Downloads.Live(), 0);
+    EXPECT_EQ(LiveCount(), 0);
 
     SetUp();
     s_Persistent = (m_Folder / "running").string();
     LoadTables();
     EXPECT_FALSE(ConfigsData::Statics()->init_ok);
     EXPECT_TRUE(LogLines::Contains("downLoad Fail!"));
-    EXPECT_EQ(s_Downloads.Live(), 0);
+    EXPECT_EQ(LiveCount(), 0);
     EXPECT_EQ(s_Downloads.unusedAssetUnloads, 1);
 
     SetUp();
@@ -244,7 +244,7 @@ TEST_F(ConfigsLoading, EndWithoutTheTablesWhereThePartSays)
     s_Downloads.bundles[kShippedConfig] = With(ContentTables(), "Monster", "x" + std::string(45, ','));
     EXPECT_EQ(LoadTables().thrown, "FormatException");
     EXPECT_FALSE(ConfigsData::Statics()->init_ok);
-    EXPECT_EQ(s_Downloads.Live(), 0); // the run's error leaves no request for the collector
+    EXPECT_EQ(LiveCount(), 0); // the run's error leaves no request for the collector
     EXPECT_GT(ConfigsData::Statics()->cfg_ItemData->Count(), 0);   // "Jewel" and the others before "Monster"
     EXPECT_EQ(ConfigsData::Statics()->cfg_shopData->Count(), 0);   // "ShopData" after it
 }
@@ -325,7 +325,7 @@ TEST_F(ConfigsLoadingSweep, DamagedDownloadsFallBackToTheShippedCopy)
         EXPECT_TRUE(ConfigsData::Statics()->init_ok);
         EXPECT_EQ(ConfigsData::Statics()->cfg_hero->Count(), kShippedHeroes);
         EXPECT_EQ(s_Downloads.urls, (std::vector<std::string>{LocalConfig(), kShippedConfig}));
-        EXPECT_EQ(s_Downloads.Live(), 0);
+        EXPECT_EQ(LiveCount(), 0);
         EXPECT_FALSE(Downloaded());
         EXPECT_TRUE(LogLines::Contains("damaged"));
         EXPECT_EQ(LocalListNames(), std::vector<std::string>{"hero_a.assetbundle"}) << "the copy's list entry goes with it";

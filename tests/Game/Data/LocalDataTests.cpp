@@ -28,7 +28,7 @@ protected:
     static void SetUpTestSuite() { downloadstandin::Install(); }
     void SetUp() override
     {
-        downloadstandin::s_Downloads = downloadstandin::Downloads{};
+        downloadstandin::ResetDownloads();
         nettest::Preferences::Clear();
         ConfigsData::Statics()->cfg_LocalData->Clear();
         LocalData::Statics()->_instance = nullptr;

@@ -80,7 +80,7 @@ protected:
         nettest::LogLines::Install();
         framedriver::Install();
         framedriver::Clear();
-        downloadstandin::s_Downloads = downloadstandin::Downloads{};
+        downloadstandin::ResetDownloads();
         downloadstandin::InstallBareSoundObject();
         downloadstandin::s_Platform = 8;
         gameui::ClearRecordedCalls();
@@ -200,7 +200,7 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
     {
         SCOPED_TRACE(c.what);
         gamedata::LocalData::get_instance()->Tex_HeroHead->Clear();
-        downloadstandin::s_Downloads = downloadstandin::Downloads{};
+        downloadstandin::ResetDownloads();
         const std::string local = downloadstandin::Utf8(gamedata::L_wwwLoad::WGetReadPath(M("hero_card_01"), LoadType::TE_HeroCard));
         const std::string shipped = Url("hero_card_01", LoadType::TE_HeroCard);
         if (!c.downloaded)
@@ -219,10 +219,10 @@ TEST_F(BundleCache, TheCardLoaderTriesTheDownloadedCopyThenTheShippedOne)
         EXPECT_EQ(gamedata::LocalData::get_instance()->Tex_HeroHead->Count(), std::string(c.shown) == "before" ? 0 : 1);
         // Every request the loader made is released (others, of earlier cases, may go with the collector).
         for (const std::string& url : downloadstandin::s_Downloads.urls)
-            EXPECT_EQ(std::count(downloadstandin::s_Downloads.released.begin(), downloadstandin::s_Downloads.released.end(), url), 1) << url;
+            EXPECT_EQ(downloadstandin::ReleasedCount(url), 1) << url;
     }
     // A card held is shown without a request.
-    downloadstandin::s_Downloads = downloadstandin::Downloads{};
+    downloadstandin::ResetDownloads();
     gamedata::LocalData::get_instance()->Tex_HeroHead->Set(M("hero_card_01"), downloadstandin::StandIn<ovrinengine::Texture>({"", "held", ""}));
     Ref<uikit::UITexture> again = Widget();
     s_Manager->SetHeroCard(again, 1);
