@@ -387,6 +387,19 @@ std::string ScriptingStringToUtf8(TavrecString* string)
                                           tavrec::api::StringLength(string));
 }
 
+std::string ScriptingNameToUtf8(TavrecString* string)
+{
+    if (string == nullptr)
+        return std::string();
+    const char16_t* units = tavrec::api::StringChars(string);
+    const int32_t length = tavrec::api::StringLength(string);
+    if (std::find(units, units + length, u'\0') == units + length)
+        return tavrec::utils::Utf8::FromUtf16(units, length);
+    std::u16string whole(units, size_t(length));
+    std::replace(whole.begin(), whole.end(), u'\0', u'\uFFFD');
+    return tavrec::utils::Utf8::FromUtf16(whole.data(), length);
+}
+
 TavrecString* ScriptingStringNew(const char* utf8)
 {
     return tavrec::api::StringNewUtf8(utf8);

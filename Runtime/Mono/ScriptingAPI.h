@@ -222,6 +222,10 @@ void* ScriptingFieldAddress(ScriptingObject* object, const char* fieldName);
 
 // UTF-8 text of a managed string; empty for null.
 std::string ScriptingStringToUtf8(TavrecString* string);
+// UTF-8 text of a class or member name a script gives: one holding a NUL names nothing, not what
+// its text before the NUL spells, so each NUL becomes U+FFFD, which no name holds, and lookups,
+// cancellations and log lines see the whole name. Empty for null.
+std::string ScriptingNameToUtf8(TavrecString* string);
 TavrecString* ScriptingStringNew(const char* utf8);
 
 // Whether klass is base or derives from it; false when either is null.

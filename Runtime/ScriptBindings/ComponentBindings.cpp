@@ -43,14 +43,14 @@ template <class Managed, ShortcutClassID classID, ShortcutMatch match> Managed* 
 void SendMessage(Component* self, TavrecString* name, TavrecObjectHeader* value,
                  ovrinengine::SendMessageOptions options)
 {
-    const std::string method = Text(name);
+    const std::string method = ScriptingNameToUtf8(name);
     SendMessageToGameObjectStd(AttachedGameObject(self), method, value, static_cast<int32_t>(options));
 }
 
 void BroadcastMessage(Component* self, TavrecString* name, TavrecObjectHeader* value,
                       ovrinengine::SendMessageOptions options)
 {
-    const std::string method = Text(name);
+    const std::string method = ScriptingNameToUtf8(name);
     BroadcastMessageToGameObjectPtr(AttachedGameObject(self), method, value, static_cast<int32_t>(options));
 }
 

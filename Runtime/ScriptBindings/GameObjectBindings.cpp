@@ -125,7 +125,7 @@ void GetComponentsForListInternal(Managed* self, SystemType* searchType, SystemT
 void SendMessage(Managed* self, TavrecString* name, TavrecObjectHeader* value,
                  ovrinengine::SendMessageOptions options)
 {
-    const std::string method = Text(name);
+    const std::string method = ScriptingNameToUtf8(name);
     SendMessageToGameObjectStd(Self<GameObject>(self), method, value, static_cast<int32_t>(options));
 }
 

@@ -48,7 +48,7 @@ void Internal_CancelInvokeAll(Managed* self)
 void InvokeOrRefuse(Managed* self, TavrecString* name, float time, float repeatRate)
 {
     MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
-    const std::string method = Text(name);
+    const std::string method = ScriptingNameToUtf8(name);
     if (!behaviour.InvokeDelayed(method.c_str(), time, repeatRate))
         ScriptingThrowOvrinException("Invoke repeat rate has to be larger than 0.00001F)");
 }
@@ -68,7 +68,7 @@ void CancelInvoke(Managed* self, TavrecString* name)
 {
     MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
     if (name != nullptr)
-        behaviour.CancelInvoke(Text(name).c_str());
+        behaviour.CancelInvoke(ScriptingNameToUtf8(name).c_str());
 }
 
 ovrinengine::Coroutine* StartCoroutine_Auto(Managed* self, ManagedEnumerator* routine)
@@ -82,14 +82,14 @@ ovrinengine::Coroutine* StartCoroutine(Managed* self, TavrecString* name, Tavrec
     if (name == nullptr)
         ScriptingThrowNullReferenceFormat("(null)");
     MonoBehaviour& behaviour = LiveBehaviour(self, kStartRefusal);
-    const std::string method = Text(name);
+    const std::string method = ScriptingNameToUtf8(name);
     return Wrapped(behaviour.StartCoroutineByName(method.c_str(), value));
 }
 
 void StopCoroutine(Managed* self, TavrecString* name)
 {
     MonoBehaviour& behaviour = Self<MonoBehaviour>(self);
-    const std::string method = Text(name);
+    const std::string method = ScriptingNameToUtf8(name);
     behaviour.StopCoroutineByName(method.c_str());
 }
 

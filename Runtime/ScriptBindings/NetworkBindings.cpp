@@ -229,6 +229,7 @@ void Internal_RPC(Managed* self, TavrecString* name, int32_t mode, int32_t targe
     ::NetworkView& view = Self<::NetworkView>(self);
     if (name == nullptr)
         ScriptingThrowNullReference(nullptr);
+    const std::string method = ScriptingNameToUtf8(name);
     NetKitBitStream parameters;
     const uint32_t count = arguments != nullptr ? tavrec::api::ArrayLength(arguments) : 0;
     auto** items = arguments != nullptr ? reinterpret_cast<TavrecObjectHeader**>(reinterpret_cast<uint8_t*>(arguments) +
@@ -238,15 +239,15 @@ void Internal_RPC(Managed* self, TavrecString* name, int32_t mode, int32_t targe
         if (!WriteArgument(parameters, items[i]))
             ScriptingThrowArgumentFormat("Unsupported RPC argument %u of '%s': only bool, int, float, string, "
                                          "NetworkPlayer, NetworkViewID, Vector3, Quaternion and their arrays travel",
-                                         i, Text(name).c_str());
+                                         i, method.c_str());
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
     {
         ErrorStringObjectFormat(view.GetInstanceID(), "Can't send RPC function '%s' without a network manager",
-                                Text(name).c_str());
+                                method.c_str());
         return;
     }
-    manager->SendRPC(view, Text(name), mode, targetPlayer, parameters.GetData(), parameters.GetNumberOfBitsUsed());
+    manager->SendRPC(view, method, mode, targetPlayer, parameters.GetData(), parameters.GetNumberOfBitsUsed());
 }
 
 const ScriptBindingList s_Bindings{

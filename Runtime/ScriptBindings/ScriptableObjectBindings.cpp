@@ -16,7 +16,7 @@ void Internal_CreateScriptableObject(ScriptableObject* self)
 
 ScriptableObject* CreateInstance(TavrecString* className)
 {
-    return ManagedAs<ScriptableObject>(CreateScriptableObjectByName(Text(className)));
+    return ManagedAs<ScriptableObject>(CreateScriptableObjectByName(ScriptingNameToUtf8(className)));
 }
 
 ScriptableObject* CreateInstanceFromType(tavrec::vm::corlib::SystemType* type)

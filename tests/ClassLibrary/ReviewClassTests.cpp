@@ -219,6 +219,10 @@ TEST(ReviewClasses, DelegateCombineAndRemoveFollowTheListRules)
     EXPECT_EQ(heard(DamageHandler::Remove(aba, tail)), "a:t hit 1;|");
     EXPECT_EQ(DamageHandler::Remove(aba, DamageHandler::Combine(make(a), make(a))), aba);
     EXPECT_EQ(DamageHandler::Remove(aba, aba), nullptr);
+    // One handler that is there twice: its last occurrence goes, so [a, b] is left, not [b, a].
+    DamageHandler* withoutLastA = DamageHandler::Remove(aba, make(a));
+    EXPECT_TRUE(Delegates::Equal(withoutLastA, DamageHandler::Combine(make(a), make(b))));
+    EXPECT_FALSE(Delegates::Equal(withoutLastA, DamageHandler::Combine(make(b), make(a))));
     EXPECT_EQ(DamageHandler::Remove(nullptr, single), nullptr);
     EXPECT_EQ(DamageHandler::Remove(single, nullptr), single);
     // Combining leaves both operands as they were.

@@ -109,6 +109,60 @@ TEST_F(MessageTest, AMessageFromAScriptThatNobodyReceivesIsNoErrorWhateverItsOpt
     EXPECT_EQ(TakeEvents(), (Events{"lonely.Ping", "lonely.Ping", "lonely.Ping", "lonely.Ping"}));
 }
 
+// A method name holding a NUL names no method, not the one its text before the NUL spells, at every
+// call that finds a method by the name a script gives.
+TEST_F(MessageTest, AMethodNameHoldingANulNamesNoMethod)
+{
+    GameObject& gameObject = MakeGameObject("nul");
+    MonoBehaviour& behaviour = AddScript(gameObject, Script("Recorder"));
+    Frame();
+    TakeEvents();
+    auto* script = static_cast<ovrinengine::MonoBehaviour*>(ToManagedObject(behaviour.GetInstance()));
+    auto managedObject = script->get_gameObject();
+    static const std::u16string kPingWithNul = std::u16string(u"Ping") + u'\0' + u"Evil";
+    static const std::u16string kTickWithNul = std::u16string(u"Tick") + u'\0' + u"Evil";
+    auto text = [](const std::u16string& units) { return tavrec::vm::String::NewFromUtf16(units.data(), int32_t(units.size())); };
+    using ovrinengine::SendMessageOptions;
+    const struct
+    {
+        const char* call;
+        void (*send)(ovrinengine::MonoBehaviour*, ovrinengine::GameObject*, TavrecString*);
+    } calls[] = {
+        {"Component.SendMessage", [](ovrinengine::MonoBehaviour* self, ovrinengine::GameObject*, TavrecString* name) {
+             self->SendMessage(name, nullptr, SendMessageOptions::DontRequireReceiver);
+         }},
+        {"Component.BroadcastMessage", [](ovrinengine::MonoBehaviour* self, ovrinengine::GameObject*, TavrecString* name) {
+             self->BroadcastMessage(name, nullptr, SendMessageOptions::DontRequireReceiver);
+         }},
+        {"GameObject.SendMessage", [](ovrinengine::MonoBehaviour*, ovrinengine::GameObject* target, TavrecString* name) {
+             target->SendMessage(name, nullptr, SendMessageOptions::DontRequireReceiver);
+         }},
+        {"StartCoroutine", [](ovrinengine::MonoBehaviour* self, ovrinengine::GameObject*, TavrecString* name) { self->StartCoroutine(name); }},
+        {"Invoke", [](ovrinengine::MonoBehaviour* self, ovrinengine::GameObject*, TavrecString* name) { self->Invoke(name, 0.0f); }},
+    };
+    // The Pings a call made at once and in the frame after it (where a delayed one runs).
+    auto pings = [&] {
+        Events seen = TakeEvents();
+        const Events framed = Frame();
+        seen.insert(seen.end(), framed.begin(), framed.end());
+        return std::count(seen.begin(), seen.end(), "nul.Ping");
+    };
+    for (const auto& row : calls)
+    {
+        SCOPED_TRACE(row.call);
+        row.send(script, managedObject.Get(), text(kPingWithNul));
+        EXPECT_EQ(pings(), 0);
+        row.send(script, managedObject.Get(), tavrec::vm::String::New("Ping"));
+        EXPECT_EQ(pings(), 1);
+    }
+    // Cancelling by such a name leaves the call of the name before the NUL alone.
+    script->InvokeRepeating(tavrec::vm::String::New("Tick"), 0.005f, 0.1f);
+    script->CancelInvoke(text(kTickWithNul));
+    const Events events = Frame();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "nul.Tick"), 1);
+    script->CancelInvoke(tavrec::vm::String::New("Tick"));
+}
+
 TEST_F(MessageTest, DestroyWaitsForTheNextDelayedPassAndDisablesAtOnce)
 {
     GameObject& gameObject = MakeGameObject("doomed");

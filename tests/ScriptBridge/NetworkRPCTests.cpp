@@ -19,6 +19,7 @@
 #include "Managed/Engine/Networking/Network.tav.h"
 #include "Managed/Engine/Networking/NetworkView.tav.h"
 #include "libtavrec/api/RuntimeApi.h"
+#include "libtavrec/vm/String.h"
 
 #include <functional>
 #include <string>
@@ -543,6 +544,26 @@ TEST_F(NetworkRPCDeliveryTest, AScriptCallForEveryoneRunsHereWithItsArguments)
     EXPECT_EQ(message.rfind("Unsupported RPC argument 0 of 'TakeDouble'", 0), 0u) << message;
     EXPECT_TRUE(TakeEvents().empty());
     EXPECT_EQ(manager->GetRPCBuffer().size(), 1u) << "nothing sent or buffered";
+    manager->Disconnect(0);
+}
+
+// A function name holding a NUL names no RPC function, not the one its text before the NUL spells.
+TEST_F(NetworkRPCDeliveryTest, AScriptCallOfANameHoldingANulRunsNothing)
+{
+    ASSERT_TRUE(manager->StartServer(4, 0, "", "127.0.0.1"));
+    view->SetViewID(manager->AllocateViewID());
+    auto* managed = static_cast<ovrinengine::NetworkView*>(ToManagedObject(ObjectToScriptingWrapper(view)));
+    ASSERT_NE(managed, nullptr);
+    auto args = tavrec::vm::ArrayOf<tavrec::vm::ObjectRef>::New(2);
+    args->Set(0, tavrec::vm::ObjectRef(reinterpret_cast<TavrecObjectHeader*>(tavrec::api::StringNewUtf8("hi"))));
+    args->Set(1, tavrec::vm::ObjectRef(BoxedRPCArgument<int32_t>(3)));
+    static const std::u16string kSayWithNul = std::u16string(u"Say") + u'\0' + u"Evil";
+    LogCapture log;
+    managed->RPC(tavrec::vm::StringRef(tavrec::vm::String::NewFromUtf16(kSayWithNul.data(), int32_t(kSayWithNul.size()))),
+                 ovrinengine::RPCMode::All, args);
+    EXPECT_TRUE(TakeEvents().empty());
+    managed->RPC(tavrec::vm::StringRef(tavrec::api::StringNewUtf8("Say")), ovrinengine::RPCMode::All, args);
+    EXPECT_EQ(TakeEvents(), Events{"target.first:Say:hi:3"});
     manager->Disconnect(0);
 }
 }

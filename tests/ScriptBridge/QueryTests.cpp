@@ -445,6 +445,11 @@ TEST_F(SearchTest, CreateInstanceByNameRefusesMissingAndBehaviourScripts)
         else
             EXPECT_EQ(log.EntryCount(), 0u) << row.name;
     }
+    // A name holding a NUL names no script, not the one its text before the NUL spells.
+    static const std::u16string kWithNul = std::u16string(u"Settings") + u'\0' + u"Evil";
+    log.Clear();
+    EXPECT_EQ(engine::ScriptableObject::CreateInstance(tavrec::vm::String::NewFromUtf16(kWithNul.data(), int32_t(kWithNul.size()))), nullptr);
+    EXPECT_TRUE(log.HasMessageContaining("Instance of Settings\xEF\xBF\xBD" "Evil couldn't be created because there is no script with that name."));
 }
 
 TEST_F(SearchTest, NewOfAScriptableObjectWarnsWithItsFullNameAndStillWorks)

@@ -80,6 +80,11 @@ void Lazy::StaticCtorBody()
     ++Statics()->bodyRuns;
     Statics()->value += 1; // after the initialiser
 }
+void EagerAtNew::StaticCtorBody()
+{
+    ++g_EagerAtNewConstructorRuns;
+}
+
 int32_t Lazy::ReadBody()
 {
     return Statics()->value;

@@ -242,6 +242,15 @@ TEST_F(GeneratedForm, StaticConstructorRunsOnceAtTheFirstStaticCallAfterTheIniti
     EXPECT_EQ(Derived::Statics()->made, 5);
 }
 
+TEST_F(GeneratedForm, StaticConstructorRunsOnceAtTheFirstNew)
+{
+    ASSERT_EQ(g_EagerAtNewConstructorRuns, 0);
+    New<EagerAtNew>();
+    EXPECT_EQ(g_EagerAtNewConstructorRuns, 1);
+    New<EagerAtNew>();
+    EXPECT_EQ(g_EagerAtNewConstructorRuns, 1);
+}
+
 TEST_F(GeneratedForm, NestedTypesNameTheirEnclosingClass)
 {
     TavrecClass* inner = ClassOf<Derived::Inner>();
