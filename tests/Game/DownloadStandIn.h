@@ -6,6 +6,7 @@
 
 #include "Managed/Engine/Assets/AssetBundle.h"
 #include "Platform/Network/WWWConnection.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "Managed/Engine/Assets/WWW.h"
 #include "Game/UI/Common/SoundBase.tav.h"
 #include "Managed/Engine/Audio/AudioSource.h"
@@ -238,21 +239,33 @@ inline void InitWWWCall(ovrinengine::WWW* self, TavrecString* url, ArrayOf<uint8
     if (s_Downloads.Live() > s_Downloads.mostLive)
         s_Downloads.mostLive = s_Downloads.Live();
 }
-inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
+// A request's end: its connection closed, its release recorded, the request freed.
+inline void EndRequest(void* record)
 {
-    if (Request* request = RequestOf(self))
+    auto* request = static_cast<Request*>(record);
+    OvrinWWWConnectionDestroy(request->connection);
     {
-        if (request->connection != nullptr)
-            OvrinWWWConnectionDestroy(request->connection);
         std::lock_guard<std::mutex> lock(s_ReleaseMutex);
         if (request->record == s_Downloads.number)
         {
             s_Downloads.released.push_back(request->url);
             ++s_Downloads.destroyed;
         }
-        delete request;
-        self->m_Ptr = nullptr;
     }
+    delete request;
+}
+inline void DestroyWWWCall(ovrinengine::WWW* self, bool)
+{
+    Request* request = RequestOf(self);
+    if (request == nullptr)
+        return;
+    self->m_Ptr = nullptr;
+    // A running connection's events reach the request on the main thread's run loop, and only that
+    // thread may close it: the finalizer thread's release of one waits for the main thread.
+    if (request->connection != nullptr)
+        ReleaseOnMainThread(&EndRequest, request);
+    else
+        EndRequest(request);
 }
 inline bool IsDoneCall(ovrinengine::WWW* self)
 {

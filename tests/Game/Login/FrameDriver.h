@@ -8,6 +8,7 @@
 #include "Managed/Engine/Assets/WWW.h"
 #include "Managed/Engine/EngineAssembly.tav.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/InternalCalls.h"
 #include "libtavrec/vm/String.h"
@@ -128,6 +129,8 @@ inline void Clear()
 inline void Frame(ObjectRef behaviour, const std::function<void()>& update = {})
 {
     RunLoopRunOnce(false);
+    // What finalizers gave up since the last frame, as the player loop runs them.
+    RunQueuedMainThreadReleases();
     auto invokes = std::move(s_Invokes);
     s_Invokes.clear();
     for (const auto& [name, delay] : invokes)

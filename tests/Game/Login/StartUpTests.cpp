@@ -17,6 +17,8 @@
 #include "Game/UI/StandInCalls.h"
 #include "Game/UI/UILogo.tav.h"
 #include "Platform/Application/RunLoop.h"
+#include "Runtime/ObjectModel/Threads/MainThreadReleases.h"
+#include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/CommandLine.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/vm/InternalCalls.h"
@@ -41,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tavrec::vm;
@@ -397,6 +400,30 @@ TEST_F(DownLoadUpdate, ARequestThatTakesTooLongTimesOut)
     EXPECT_EQ(s_InvokeLog[0], "RGetDVersion 1");
     ASSERT_TRUE(FramesUntil(download, [&] { return download->DownState == LoadState::Finish; }));
     EXPECT_EQ(download->failures, 0);
+}
+
+// The collector's finalizer thread releases a request whose connection is still running while the
+// main thread's run loop hands that connection's events to it: the connection is closed, and the
+// request freed, on the main thread only.
+TEST_F(DownLoadUpdate, ARunningRequestReleasedByTheFinalizerThreadEndsOnTheMainThread)
+{
+    Serve(3, {kSame});
+    ResourceDouble server(Served().string());
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(IsMainThread());
+    downloadstandin::ResetDownloads();
+    Ref<ovrinengine::WWW> request = New<ovrinengine::WWW>(M(server.URL("/Ovrin/IOS/Version.xml")));
+    ASSERT_NE(downloadstandin::RequestOf(request.Get())->connection, nullptr);
+
+    std::thread finalizer([&request] { downloadstandin::DestroyWWWCall(request.Get(), false); });
+    finalizer.join();
+    EXPECT_EQ(downloadstandin::RequestOf(request.Get()), nullptr) << "the object lets go of it at once";
+    EXPECT_EQ(downloadstandin::DestroyedCount(), 0) << "closed off the main thread";
+    // The main thread's turn: the connection's events, then the queued release.
+    RunLoopRunOnce(false);
+    EXPECT_EQ(RunQueuedMainThreadReleases(), 1u);
+    EXPECT_EQ(downloadstandin::DestroyedCount(), 1);
+    EXPECT_EQ(downloadstandin::ReleasedCount(server.URL("/Ovrin/IOS/Version.xml")), 1);
 }
 
 // Every damaged form of a download is refused, counted as a failure and fetched again; a list
