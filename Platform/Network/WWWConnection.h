@@ -43,7 +43,8 @@ OvrinWWWConnectionDelegate* OvrinWWWConnectionGet(void* owner, const WWWConnecti
 OvrinWWWConnectionDelegate* OvrinWWWConnectionPost(void* owner, const WWWConnectionCallbacks* callbacks,
                                                    const WWWHeaderList& headers, const char* url,
                                                    const void* body, int32_t length);
-// Cancels a running transfer, then frees the connection.
+// Cancels a running transfer, then frees the connection. Main thread only: the connection's events
+// are delivered there, and a release on another thread (a finalizer's) hands it to the main thread.
 void OvrinWWWConnectionDestroy(OvrinWWWConnectionDelegate* connection);
 // The body received so far: null and 0 before the first byte.
 const uint8_t* OvrinWWWConnectionBytes(const OvrinWWWConnectionDelegate* connection);
