@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace corvalt::animation
 {
@@ -388,7 +389,10 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
     // A duration of 0 completes at once; so does a negative one, which would never end.
     const float increment =
         transitionDuration > 0 ? (normalizedDelta + startOvershoot) / transitionDuration : 1.0f;
-    memory.m_TransitionTime += increment;
+    // A tiny duration over a tiny state, run backwards by a negative delta, overflows: the time stays
+    // at the float's end, where the next step forwards can still complete it.
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    memory.m_TransitionTime = std::clamp(memory.m_TransitionTime + increment, -kLargest, kLargest);
     output.m_BlendFactor =
         std::isnan(memory.m_TransitionTime) ? 0.0f : std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
 
