@@ -473,18 +473,12 @@ bool GetGameObjectRendererBounds(GameObject& gameObject, AABB& bounds)
         return true;
     }
     // Nothing drawing: what the object would draw, its mesh filter's mesh, already in local space.
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        Component* component = gameObject.GetComponentAtIndex(i);
-        if (component == nullptr || !IsDerivedFromClassID(component->GetClassID(), MeshFilter::kClassID))
-            continue;
-        if (Mesh* mesh = static_cast<MeshFilter*>(component)->GetSharedMeshPPtr().Resolve())
-        {
-            bounds = mesh->GetBounds();
-            return true;
-        }
-    }
-    return false;
+    MeshFilter* filter = gameObject.QueryComponent<MeshFilter>();
+    Mesh* mesh = filter != nullptr ? filter->GetSharedMeshPPtr().Resolve() : nullptr;
+    if (mesh == nullptr)
+        return false;
+    bounds = mesh->GetBounds();
+    return true;
 }
 
 void RegisterClassCallbacks_Renderer()

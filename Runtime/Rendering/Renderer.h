@@ -162,8 +162,7 @@ public:
 
 
 // The bounds of what a game object draws, in its local space: its first enabled, visible renderer's
-// while the object is active, else the mesh of its first mesh filter that has one, else found is
-// false and the bounds are zero.
+// while the object is active, else its mesh filter's mesh, else found is false and the bounds are zero.
 bool GetGameObjectRendererBounds(GameObject& gameObject, AABB& bounds);
 
 void RegisterClassCallbacks_Renderer();
