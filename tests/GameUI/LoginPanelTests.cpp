@@ -19,7 +19,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
-#include "Managed/UIKit/UISlider.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "libtavrec/gc/ScannedContainers.h"
