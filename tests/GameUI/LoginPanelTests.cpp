@@ -432,7 +432,11 @@ TEST_F(ScriptFrameTest, TheUpdatePanelShowsItsPercentageInTheInvariantForm)
     {
         float progress;
         const char* shown;
-    } rows[] = {{0.0f, "0%"}, {0.125f, "12.5%"}, {0.5f, "50%"}, {1.0f / 3.0f, "33.33333%"}, {1.0f, "100%"}};
+    } rows[] = {
+        {0.0f, "0%"}, {0.125f, "12.5%"}, {0.5f, "50%"},
+        {1.0f / 3.0f, "33.33334%"}, // the single-precision product
+        {1.0f, "100%"},
+    };
     for (const auto& row : rows)
     {
         script->GetProgress(row.progress);
