@@ -3,8 +3,7 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 
 #include "libtavrec/vm/String.h"
-
-#include <cstdio>
+#include "libtavrec/vm/corlib/NumberText.h"
 
 namespace gamelogin
 {
@@ -22,10 +21,8 @@ void L_Gameupdatabase::GetProgress(float pro)
         slider->set_value(pro);
     if (Ref<uikit::UILabel> label = lable; ovrinengine::Object::op_Implicit(label))
     {
-        // Seven significant digits, as a float prints in general form: 0.125 shows "12.5%".
-        char text[32];
-        std::snprintf(text, sizeof text, "%.7g%%", double(pro * 100.0f));
-        label->set_text(String::New(text));
+        // The float's own text (seven significant digits, invariant): 0.125 shows "12.5%".
+        label->set_text(String::New((tavrec::vm::corlib::FormatSingleUtf8(pro * 100.0f) + "%").c_str()));
     }
 }
 

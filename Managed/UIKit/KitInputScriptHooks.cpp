@@ -13,8 +13,8 @@
 #include "Runtime/GameManagers/Input/InputScriptHooks.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
-#include <cstdio>
 #include <string>
 
 namespace uikit
@@ -80,10 +80,9 @@ bool ControlProperty(::GameObject& native, const std::string& name, std::string&
     {
         if (Ref<UIToggle> toggle = go->GetComponent<UIToggle>(); Object::op_Implicit(toggle))
             return found = toggle->get_value() ? "true" : "false", true;
+        // The value's text in the runtime's invariant form, whatever the process's locale.
         auto number = [&found](float value) {
-            char digits[32];
-            std::snprintf(digits, sizeof(digits), "%g", double(value));
-            found = digits;
+            found = tavrec::vm::corlib::FormatSingleUtf8(value);
             return true;
         };
         if (Ref<UIProgressBar> bar = go->GetComponent<UIProgressBar>(); Object::op_Implicit(bar))

@@ -26,9 +26,14 @@ SubstanceSystem* GetSubstanceSystem()
 
 void CreateSubstanceSystem()
 {
+    CreateSubstanceSystem(0);
+}
+
+void CreateSubstanceSystem(uint32_t workerStackSize)
+{
     if (s_SubstanceSystem)
         return;
-    s_SubstanceSystem = std::make_unique<SubstanceSystem>();
+    s_SubstanceSystem = std::make_unique<SubstanceSystem>(workerStackSize);
     PreloadProceduralHooks& hooks = GetPreloadProceduralHooks();
     hooks.beginLevelLoad = [] {
         if (SubstanceSystem* system = GetSubstanceSystem())
@@ -62,7 +67,7 @@ namespace
 [[maybe_unused]] const int s_SubstanceSystemExitEntry = AddRuntimeInitCleanupEntry(0, nullptr, &DestroySubstanceSystem, 0);
 }
 
-SubstanceSystem::SubstanceSystem()
+SubstanceSystem::SubstanceSystem(uint32_t workerStackSize)
 {
     using namespace ProceduralKit;
     ContextInit(&m_KitContext, this, kEngineApiVersion, 0);
@@ -72,7 +77,8 @@ SubstanceSystem::SubstanceSystem()
     ContextSetCallback(m_KitContext, kCallbackRaiseMemoryBudget, &SubstanceSystem::OnRaiseMemoryBudget);
     ContextSetCallback(m_KitContext, kCallbackOutputCompleted, &SubstanceSystem::OnOutputCompleted);
     m_WorkerThread.SetName("OvrinSubstanceThread");
-    m_WorkerThread.Run(&SubstanceSystem::WorkerThreadLoop, this);
+    // A worker that cannot start (logged by Run) leaves its passes to Update, on the caller.
+    m_HasWorker = m_WorkerThread.Run(&SubstanceSystem::WorkerThreadLoop, this, workerStackSize);
     m_WorkerThread.SetPriority(kLowPriority);
 }
 
@@ -102,11 +108,16 @@ int SubstanceSystem::WorkerThreadLoop(void* userData)
     while (!system->m_QuitRequested.load())
     {
         system->m_WakeSemaphore.Wait();
-        for (int step = 0; step < kPassLimit; ++step)
-            system->ProcessQueue();
+        system->RunPass();
         system->m_WakePending.store(0);
     }
     return 0;
+}
+
+void SubstanceSystem::RunPass()
+{
+    for (int step = 0; step < kPassLimit; ++step)
+        ProcessQueue();
 }
 
 void SubstanceSystem::ProcessQueue()
@@ -333,7 +344,12 @@ bool SubstanceSystem::IsIdle()
 
 void SubstanceSystem::Update(bool stopping)
 {
-    if (!IsIdle())
+    if (!m_HasWorker)
+    {
+        if (!stopping)
+            RunPass();
+    }
+    else if (!IsIdle())
     {
         int expected = 0;
         if (m_WakePending.compare_exchange_strong(expected, 1))

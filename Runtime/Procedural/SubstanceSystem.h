@@ -49,7 +49,8 @@ struct SubstanceProgress
 class SubstanceSystem
 {
 public:
-    SubstanceSystem();
+    // workerStackSize: the worker's stack, 0 for the system's default.
+    explicit SubstanceSystem(uint32_t workerStackSize = 0);
     ~SubstanceSystem();
     SubstanceSystem(const SubstanceSystem&) = delete;
     SubstanceSystem& operator=(const SubstanceSystem&) = delete;
@@ -62,9 +63,9 @@ public:
     static constexpr int kPassLimit = 40;
 
     // Main thread, once a frame (and from the preload step and WaitForCompletion): wakes the worker
-    // when there is work, drops input changes no generation request claimed, gives time-driven
-    // materials the clock, uploads at most kPassLimit + 1 finished items; `stopping` also drops
-    // what is still queued for the worker.
+    // when there is work (runs its pass itself when the worker could not start), drops input
+    // changes no generation request claimed, gives time-driven materials the clock, uploads at
+    // most kPassLimit + 1 finished items; `stopping` also drops what is still queued for the worker.
     void Update(bool stopping);
     // Nothing waits to be linked, applied, computed or uploaded.
     bool IsIdle();
@@ -110,6 +111,8 @@ public:
     static void* OnMalloc(size_t size, size_t alignment);
     static void OnFree(void* pointer);
 
+    // Whether the worker thread runs; without it Update makes the worker's passes.
+    bool HasWorker() const { return m_HasWorker; }
     // Counts for tests: semaphore posts made, and finished items waiting for the main thread.
     int GetWakeCount() const { return m_WakeCount.load(); }
     size_t GetFinishedCount();
@@ -118,6 +121,8 @@ public:
 
 private:
     static int WorkerThreadLoop(void* system);
+    // kPassLimit steps of the queue: one wake of the worker.
+    void RunPass();
     // The link step queues without capturing image inputs: the worker must not read their sources.
     void QueueForProcessing(ProceduralMaterial& material, bool captureInputs);
     void ProcessQueue();
@@ -167,6 +172,7 @@ private:
     std::atomic<int> m_WakeCount{0};
     std::atomic<bool> m_QuitRequested{false}; // the worker's stop, seen after it wakes
     Thread m_WorkerThread;
+    bool m_HasWorker = false;
 };
 
 // 0: 64 MiB, 1: 128 MiB, 2: 256 MiB, 3: no limit (0), any other level 1 byte.
@@ -176,4 +182,6 @@ uint32_t SubstanceBudgetLevelToBytes(int level);
 // null before and after.
 SubstanceSystem* GetSubstanceSystem();
 void CreateSubstanceSystem();
+// The same with the worker's stack size (tests: one too small to start it).
+void CreateSubstanceSystem(uint32_t workerStackSize);
 void DestroySubstanceSystem();

@@ -206,11 +206,12 @@ os::Thread* ThreadingCalls::Thread_internal(ThreadObject* self, TavrecMulticastD
     return native;
 }
 
-void ThreadingCalls::Thread_free_internal(ThreadObject* self, os::Thread* handle)
+void ThreadingCalls::Thread_free_internal(ThreadObject* self, os::Thread*)
 {
     // The finalizer: nobody can join the thread or take its lock any more (a started thread kept
-    // its object alive until it detached).
-    Thread::ReleaseFinalizedObject(self, handle);
+    // its object alive until it detached). The native thread is found through the object, not
+    // through an address managed code hands in.
+    Thread::ReleaseFinalizedObject(self);
 }
 
 ThreadingCalls::ThreadObject* ThreadingCalls::CurrentThread_internal()

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace tavrec::vm
 {
@@ -324,7 +324,9 @@ std::mutex s_NativeThreadsLock;
 // Never destroyed: a background thread may still be running when the process exits (shut-down's end
 // of the other threads is bounded), and its record stays reachable to the end.
 std::vector<os::Thread*>& s_NativeThreads = *new std::vector<os::Thread*>();
-std::unordered_set<os::Thread*> s_ManagedRecords; // owned by their thread objects
+// The native thread StartManaged made for each thread object, freed by the object's finalizer:
+// the object's own handle is cleared when the thread detaches, long before.
+std::unordered_map<Thread::ThreadObject*, os::Thread*> s_ManagedRecords;
 
 struct ManagedStart
 {
@@ -412,23 +414,29 @@ bool Thread::StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, 
     // Not released when the thread ends: joins reach it through the thread object until its
     // finalizer frees it.
     std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
-    s_ManagedRecords.insert(native);
+    s_ManagedRecords.emplace(thread, native);
     return true;
 }
 
-void Thread::FreeManagedNativeThread(os::Thread* native)
+size_t Thread::GetManagedNativeThreadCount()
 {
-    {
-        std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
-        if (s_ManagedRecords.erase(native) == 0)
-            return; // null, or not a record StartManaged made: nothing of ours to free
-    }
-    os::Thread::Destroy(native); // waits for the thread's last native steps after its detach
+    std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
+    return s_ManagedRecords.size();
 }
 
-void Thread::ReleaseFinalizedObject(ThreadObject* thread, os::Thread* handle)
+void Thread::ReleaseFinalizedObject(ThreadObject* thread)
 {
-    FreeManagedNativeThread(handle);
+    os::Thread* native = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
+        if (auto found = s_ManagedRecords.find(thread); found != s_ManagedRecords.end())
+        {
+            native = found->second;
+            s_ManagedRecords.erase(found);
+        }
+    }
+    if (native != nullptr)
+        os::Thread::Destroy(native); // waits for the thread's last native steps after its detach
     ReleaseSerializedCultures(thread);
     delete thread->synch_cs.Get();
     thread->synch_cs = nullptr;

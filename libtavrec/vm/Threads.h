@@ -6,6 +6,7 @@
 
 #include "libtavrec/vm/corlib/Threading.h"
 
+#include <cstddef>
 #include <cstdint>
 #include "libtavrec/gc/ScannedContainers.h"
 
@@ -76,14 +77,14 @@ void ReleaseFinishedNativeThreads();
 // (no arguments), reports an exception that escapes it as unhandled, and detaches. False when no
 // native thread could be started. The native thread goes to *started when given; the thread
 // object owns it: it stays valid, and joinable any number of times, until the object's finalizer
-// frees it (FreeManagedNativeThread).
+// frees it (ReleaseFinalizedObject).
 bool StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, os::Thread** started = nullptr);
-// From the thread object's finalizer: frees the native thread StartManaged made for it; anything
-// else (null, an unknown address) is ignored.
-void FreeManagedNativeThread(os::Thread* native);
 // From the thread object's finalizer, once nothing reaches the object: frees what it owns (its
-// lock, its culture copies, the native thread StartManaged made for handle).
-void ReleaseFinalizedObject(ThreadObject* thread, os::Thread* handle);
+// lock, its culture copies, the native thread StartManaged made for it). A second call frees
+// nothing more.
+void ReleaseFinalizedObject(ThreadObject* thread);
+// For tests: the native threads StartManaged made that no finalizer has freed yet.
+size_t GetManagedNativeThreadCount();
 
 // A thread-static slot of size bytes: every attached thread, and each that attaches later, gets
 // its own zeroed block for it.

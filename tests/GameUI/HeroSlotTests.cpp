@@ -23,6 +23,8 @@
 #include "tests/GameUI/GameUITestScreens.tav.h"
 #include "tests/GameUI/GameUITestSupport.h"
 #include "tests/GameUI/ItemTableSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -122,17 +124,23 @@ TEST_F(HeroSlotTest, TheSettlementBarRunsFromBeforeTheBattleAndMarksALevelUp)
         uint32_t lv, exp, gain;
         float from, to;
         bool levelUp;
+        const char* logged; // the floats' own texts, whatever the process's locale
     };
     const Case cases[] = {
         // need(3) = 300
-        {"a gain below the experience held", 3, 240, 90, 150.0f / 300, 240.0f / 300, false},
-        {"a level-up below the player's level", 3, 30, 90, (90.0f + 200 - 30) / 300, 30.0f / 300 + 1, true},
+        {"a gain below the experience held", 3, 240, 90, 150.0f / 300, 240.0f / 300, false, "from0.5:to0.8"},
+        {"a level-up below the player's level", 3, 30, 90, (90.0f + 200 - 30) / 300, 30.0f / 300 + 1, true,
+         "from0.8666667:to1.1"},
         // need(5) = 500, the player's level
-        {"a level-up at the player's level", 5, 10, 700, 200.0f / 500, 10.0f / 500 + 1, true},
+        {"a level-up at the player's level", 5, 10, 700, 200.0f / 500, 10.0f / 500 + 1, true, "from0.4:to1.02"},
     };
+    const ovrintest::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "localedef (package locales) made no locale";
+    GameLogOn logOn;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        ovrintest::LogCapture log;
         Ref<UIHeroSlot_Closing> head = MakeHead<UIHeroSlot_Closing>();
         Ref<engine::GameObject> go = head->get_gameObject();
         head->lb_expAdd = Add<uikit::UILabel>(MakeObject("Gain", go));
@@ -147,6 +155,7 @@ TEST_F(HeroSlotTest, TheSettlementBarRunsFromBeforeTheBattleAndMarksALevelUp)
         hero->set_Lv(c.lv);
         hero->set_Exp(c.exp);
         head->Init(hero);
+        EXPECT_EQ(log.CountMessagesContaining(c.logged), 1u) << log.ConsoleText();
         EXPECT_FLOAT_EQ(head->from, c.from);
         EXPECT_FLOAT_EQ(head->to, c.to);
         EXPECT_FLOAT_EQ(head->sl_exp->get_value(), c.from);

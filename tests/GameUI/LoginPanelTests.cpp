@@ -6,6 +6,7 @@
 
 #include "Game/Login/Debuger.tav.h"
 #include "Game/Login/DownLoad.tav.h"
+#include "Game/Login/L_Gameupdatabase.tav.h"
 #include "Game/Login/LoginManager.tav.h"
 #include "Game/Msg/Classes/Server.tav.h"
 #include "Game/Msg/Classes/ServerList.tav.h"
@@ -18,6 +19,7 @@
 #include "Managed/UIKit/UIButton.tav.h"
 #include "Managed/UIKit/UIInput.tav.h"
 #include "Managed/UIKit/UILabel.tav.h"
+#include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
 #include "Platform/System/PlayerPrefs.h"
 #include "libtavrec/gc/ScannedContainers.h"
@@ -25,6 +27,7 @@
 #include "libtavrec/gc/Root.h"
 #include "tests/Net/NetFixture.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/UIKit/ScriptFrameFixture.h"
 
 #include <fstream>
@@ -413,6 +416,33 @@ TEST_F(LoginPanelTest, TheRememberedAccountSignsInOnTheChosenServerOfTheDouble)
         std::remove(log.c_str());
     for (const char* key : {"Account", "AccType"})
         PlayerPrefsDeleteKey(key);
+}
+
+// The update panel shows the progress as the float's own text and a percent sign, the same under a
+// decimal-comma process locale.
+TEST_F(ScriptFrameTest, TheUpdatePanelShowsItsPercentageInTheInvariantForm)
+{
+    const ovrintest::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "localedef (package locales) made no locale";
+    Ref<engine::GameObject> panel = MakeObject("GameUpdata");
+    Ref<gamelogin::L_Gameupdatabase> script = Add<gamelogin::L_Gameupdatabase>(panel.Get());
+    script->progress = Add<uikit::UISlider>(MakeObject("progress", panel.Get()).Get()).Get();
+    script->lable = Add<uikit::UILabel>(MakeObject("lable", panel.Get()).Get()).Get();
+    const struct
+    {
+        float progress;
+        const char* shown;
+    } rows[] = {
+        {0.0f, "0%"}, {0.125f, "12.5%"}, {0.5f, "50%"},
+        {1.0f / 3.0f, "33.33334%"}, // the single-precision product
+        {1.0f, "100%"},
+    };
+    for (const auto& row : rows)
+    {
+        script->GetProgress(row.progress);
+        EXPECT_EQ(TextOf(script->lable->get_text()), row.shown) << row.progress;
+        EXPECT_FLOAT_EQ(script->progress->get_value(), row.progress);
+    }
 }
 }
 }

@@ -329,13 +329,26 @@ TEST_F(MetalTextureTest, BindingsOutsideTheCacheAreRefused)
 {
     const TextureID id = NewID();
     Upload(id, Bytes(16), 2, 2, kTexFormatRGBA32, 1);
-    const int cases[][2] = {{-1, 0}, {6, 0}, {2, 32}, {2, -1}, {1000, 1000}};
+    platform->PrepareFrame();
+    Device().BeginFrame();
+    Device().BeforeDrawCall();
+    // Program type, unit and sampler unit (the device has 16).
+    const int cases[][3] = {{-1, 0, 0}, {6, 0, 0}, {2, 32, 0}, {2, -1, 0}, {1000, 1000, 0}, {2, 0, 16}, {1, 0, -1}, {2, 0, 1000}};
     for (const auto& c : cases)
     {
         LogCapture log;
-        Device().SetTexture(c[0], c[1], 0, id, 2, 0.0f);
-        EXPECT_TRUE(log.HasMessageContaining("out of range")) << c[0] << " " << c[1];
+        fake.TakeLog();
+        Device().SetTexture(c[0], c[1], c[2], id, 2, 0.0f);
+        EXPECT_TRUE(log.HasMessageContaining("out of range")) << c[0] << " " << c[1] << " " << c[2];
+        EXPECT_TRUE(fake.TakeLog().empty()) << "nothing reaches the encoder";
     }
+    Device().SetTexture(2, 0, 15, id, 2, 0.0f); // the last sampler unit
+    const std::vector<std::string> bound = fake.TakeLog();
+    EXPECT_TRUE(std::any_of(bound.begin(), bound.end(), [](const std::string& line) {
+        return line.find("setFragmentSamplerState:atIndex:") != std::string::npos && line.find(" 15") != std::string::npos;
+    }));
+    Device().PresentFrame(nullptr);
+    platform->CommitFrame();
 }
 
 TEST_F(MetalTextureTest, NativeTexturesAndDeletion)

@@ -184,6 +184,38 @@ TEST_F(SubstanceSystemTest, ALevelLoadWaitsForItsMaterialsWhileTheMainThreadAppl
     hooks.preloadStep(false);          // nothing of the load left: no update
 }
 
+// A worker that cannot start leaves its passes to the frame loop: a queued material is linked,
+// generated and uploaded by one update, and a level load's wait ends.
+TEST_F(SubstanceSystemTest, WithoutItsWorkerTheFrameLoopGeneratesTheQueue)
+{
+    struct FreshSystemAfter
+    {
+        ~FreshSystemAfter()
+        {
+            DestroySubstanceSystem();
+            CreateSubstanceSystem(); // the rest of the tests run on a fresh system with its worker
+        }
+    } restore;
+    DestroySubstanceSystem();
+    CreateSubstanceSystem(1); // a stack below the system minimum cannot be had
+    m_System = GetSubstanceSystem();
+    ASSERT_FALSE(m_System->HasWorker());
+    EXPECT_TRUE(log.HasMessageContaining("Could not create thread 'OvrinSubstanceThread'"));
+    log.Clear();
+
+    ProceduralMaterial* material = MakeMaterial();
+    material->RequestRegeneration();
+    m_System->Update(false);
+    EXPECT_NE(material->GetSubstanceHandle(), nullptr);
+    ASSERT_EQ(ShownRed(*material), 255) << "nothing ran the queue";
+    EXPECT_TRUE(m_System->IsCurrentLoadFinished());
+    SetTint(*material, 0.6f);
+    material->RequestRegeneration();
+    m_System->WaitForCompletion();
+    EXPECT_EQ(ShownRed(*material), 153);
+    EXPECT_EQ(log.EntryCount(), 0u) << log.ConsoleText();
+}
+
 class SubstanceSystemConcurrency : public SubstanceSystemTest
 {
 };

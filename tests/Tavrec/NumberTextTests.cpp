@@ -119,4 +119,8 @@ TEST(NumberText, ADecimalCommaProcessLocaleDoesNotChangeThem)
     EXPECT_EQ(Text(FormatSingle(2.5e-7f)), "2.5E-07");
     EXPECT_EQ(Text(FormatDouble(3.25, String::New("F2"))), "3.25");
     EXPECT_EQ(Text(FormatSingle(-0.5f, String::New("F3"))), "-0.500");
+    // The narrow form native callers and logs take.
+    for (const float value : {1234.5678f, 2.5e-7f, -0.25f, 0.0f})
+        EXPECT_EQ(FormatSingleUtf8(value), Text(FormatSingle(value))) << value;
+    EXPECT_EQ(FormatSingleUtf8(-std::numeric_limits<float>::infinity()), "-Infinity");
 }

@@ -217,6 +217,26 @@ TEST(ThreadingCallsConcurrency, StateLockStillGuardsAThreadThatHasDetached)
     g_Go.Destroy();
 }
 
+// The collector's finalizer of an ended thread's object (whose handle its detach cleared) frees
+// the native thread the start made, once; the object's lock goes with it.
+TEST(ThreadingCallsConcurrency, FinalizingAnEndedThreadFreesItsNativeThread)
+{
+    AttachedThread caller;
+    g_Go = os::Event::Create(true, true);
+    const size_t before = Thread::GetManagedNativeThreadCount();
+    ThreadingCalls::ThreadObject* thread = NewThreadObject();
+    os::Thread* native = ThreadingCalls::Thread_internal(thread, Body<&ThreadingCallsBody::WaitForGo>());
+    ASSERT_TRUE(ThreadingCalls::Join_internal(thread, -1, native));
+    EXPECT_EQ(thread->system_thread_handle.Get(), nullptr);
+    EXPECT_EQ(Thread::GetManagedNativeThreadCount(), before + 1);
+    thread->FinalizeBody();
+    EXPECT_EQ(Thread::GetManagedNativeThreadCount(), before);
+    EXPECT_EQ(thread->synch_cs.Get(), nullptr);
+    ThreadingCalls::Thread_free_internal(thread, native); // already freed: nothing more
+    EXPECT_EQ(Thread::GetManagedNativeThreadCount(), before);
+    g_Go.Destroy();
+}
+
 TEST(ThreadingCalls, NamesAreSetOnceAndNeverNull)
 {
     AttachedThread caller;

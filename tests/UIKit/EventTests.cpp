@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObjects/GameObject.h"
 #include "Runtime/ScriptBindings/ScriptingWrapperConverters.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/UIKit/UIEventFixture.h"
 
 namespace uikittest
@@ -230,12 +231,19 @@ TEST_F(ScriptPathTest, ScriptsReadTheControlsValuesAndTexts)
         {label->get_gameObject(), "text", true, "[00ff66]Lv.5[-]"}, {label->get_gameObject(), "value", false, ""},
         {slider->get_gameObject(), "colour", false, ""}, {music.Get(), "value", true, "0.3"},
     };
-    for (const auto& row : rows)
-    {
-        std::string found;
-        EXPECT_EQ(GetInputScriptHooks().property(Native(row.go), row.property, found), row.shown) << row.property;
-        EXPECT_EQ(found, row.value) << row.property;
-    }
+    auto readAll = [&rows] {
+        for (const auto& row : rows)
+        {
+            std::string found;
+            EXPECT_EQ(GetInputScriptHooks().property(Native(row.go), row.property, found), row.shown) << row.property;
+            EXPECT_EQ(found, row.value) << row.property;
+        }
+    };
+    readAll();
+    // The script compares numbers in the invariant form: a decimal-comma process locale changes none.
+    const ovrintest::DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "localedef (package locales) made no locale";
+    readAll();
 }
 }
 }

@@ -15,9 +15,9 @@
 #include "Managed/UIKit/UILabel.tav.h"
 #include "Managed/UIKit/UIProgressBar.tav.h"
 #include "Managed/UIKit/UISprite.tav.h"
+#include "libtavrec/vm/corlib/NumberText.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -109,9 +109,7 @@ void UIHeroSlot_Closing::InitBody(Ref<msg::Hero> he)
     }
     if (Object::op_Implicit(sl_exp))
         sl_exp->set_value(from);
-    char line[64];
-    std::snprintf(line, sizeof line, "from%g:to%g", double(from), double(to));
-    LogLine(line);
+    LogLine("from" + tavrec::vm::corlib::FormatSingleUtf8(from) + ":to" + tavrec::vm::corlib::FormatSingleUtf8(to));
     tweenkit::iTween::ValueTo(get_gameObject(), tweenkit::iTween::HashOf("from", from, "to", to, "time", kClosingBarSeconds,
                                                                          "onupdate", "OnUpdateTween"));
 }

@@ -527,9 +527,12 @@ void GfxDeviceMetal::SetCompletedFrame(int32_t frameIndex)
 
 void GfxDeviceMetal::SetTexture(int programType, int unit, int samplerUnit, TextureID texture, int, float)
 {
-    if (programType < 0 || programType >= 6 || unit < 0 || unit >= 32)
+    // The sampler unit indexes the encoder's sampler table, which holds the device's unit count.
+    if (programType < 0 || programType >= 6 || unit < 0 || unit >= 32 || samplerUnit < 0 ||
+        samplerUnit >= GetGraphicsCaps().maxTexUnits)
     {
-        ErrorStringFormat("metal: texture binding of program type %d at unit %d is out of range", programType, unit);
+        ErrorStringFormat("metal: texture binding of program type %d at unit %d (sampler unit %d) is out of range",
+                          programType, unit, samplerUnit);
         return;
     }
     uint32_t& bound = m_TextureBindings[programType][unit];

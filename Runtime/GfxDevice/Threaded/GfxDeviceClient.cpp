@@ -182,7 +182,7 @@ void GfxDeviceClient::WriteBulkData(const void* data, uint32_t size)
 
 void GfxDeviceClient::MarkCannotRecord()
 {
-    if (m_RecordingDepth > 0)
+    if (m_IsRecording)
         m_CurrentContext->cannotRecord = true;
 }
 
@@ -298,7 +298,7 @@ DeviceRasterState* GfxDeviceClient::CreateRasterState(const void* descriptor)
 void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const Fragmora::FloatPropertyRef& alphaRef,
                                           const Fragmora::DevicePropertySheet* sheet)
 {
-    if (m_RecordingDepth == 0)
+    if (!m_IsRecording)
     {
         float value = 0.0f;
         ResolveShaderFloatProperty(nullptr, alphaRef, value, reinterpret_cast<const uint8_t*>(&value),
@@ -320,7 +320,7 @@ void GfxDeviceClient::RecordSetMaterial(const Fragmora::ColorPropertyRef& ambien
 {
     const Fragmora::DevicePropertySheet& properties = SheetOrGlobal(sheet);
     GfxMaterialItem local;
-    const bool recording = m_RecordingDepth > 0;
+    const bool recording = m_IsRecording;
     if (recording)
         WriteItem(int32_t(kGfxCmd_SetMaterial));
     GfxMaterialItem& item = recording ? *ReserveItem<GfxMaterialItem>() : local;
@@ -338,7 +338,7 @@ void GfxDeviceClient::RecordSetMaterial(const Fragmora::ColorPropertyRef& ambien
 
 void GfxDeviceClient::RecordSetColor(const Fragmora::ColorPropertyRef& color, const Fragmora::DevicePropertySheet* sheet)
 {
-    if (m_RecordingDepth == 0)
+    if (!m_IsRecording)
     {
         GfxFloats4Item value;
         ResolveShaderVectorProperty(nullptr, color, value.values, reinterpret_cast<const uint8_t*>(&value),
@@ -619,7 +619,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle* combiners, con
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(record->real, sheet);
     Write(kGfxCmd_SetTextureCombiners, record);
-    const bool recording = m_RecordingDepth > 0;
+    const bool recording = m_IsRecording;
     uint8_t* bindings = static_cast<uint8_t*>(
         m_CurrentQueue->GetWriteDataPointer(sizeof(TextureBinding) * count, CommandRingBuffer::kItemAlignment));
     for (int stage = 0; stage < count; ++stage)
@@ -690,7 +690,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
         return m_RealDevice->SetTextureName(texture, name);
     const size_t length = strlen(name) + 1;
     // The name is one item: one that could not fit the ring is cut to what can.
-    const size_t limit = m_RecordingDepth > 0 ? UINT32_MAX : m_CurrentQueue->CurrentSize() / 2;
+    const size_t limit = m_IsRecording ? UINT32_MAX : m_CurrentQueue->CurrentSize() / 2;
     const uint32_t written = static_cast<uint32_t>(std::min(length, limit));
     Write(kGfxCmd_SetTextureName, GfxTextureNameItem{texture, written});
     char* characters = static_cast<char*>(m_CurrentQueue->GetWriteDataPointer(written, 1));
@@ -805,7 +805,7 @@ void GfxDeviceClient::SetShadersMainThread(Fragmora::SubProgram* const programs[
         return m_RealDevice->SetShadersThreadable(channels, item.programs, item.parameters, values);
     }
     Write(kGfxCmd_SetShadersMainThread, item);
-    const bool recording = m_RecordingDepth > 0;
+    const bool recording = m_IsRecording;
     for (int stage = 0; stage < 6; ++stage)
     {
         if (item.preparedSizes[stage] <= 0)
@@ -1496,7 +1496,7 @@ void GfxDeviceClient::AcquireThreadOwnership()
     WriteAndWait(queue);
     m_RealDevice->AcquireThreadOwnership();
     SetGfxRenderThreadId();
-    m_Serialize = m_RecordingDepth > 0;
+    m_Serialize = m_IsRecording;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -1974,12 +1974,11 @@ void GfxDeviceClient::ReservedCameraHook(int value)
 
 bool GfxDeviceClient::BeginDisplayListRecording()
 {
-    if (m_RecordingDepth > 0)
+    if (m_IsRecording)
     {
         ErrorString("A display list recording cannot begin inside another one");
         return false;
     }
-    ++m_RecordingDepth;
     m_IsRecording = true;
     m_CurrentContext = &m_Contexts[1];
     m_CurrentQueue = &m_CurrentContext->queue;
@@ -1990,7 +1989,7 @@ bool GfxDeviceClient::BeginDisplayListRecording()
 bool GfxDeviceClient::EndDisplayListRecording(ThreadedDisplayList*& list)
 {
     list = nullptr;
-    if (m_RecordingDepth <= 0)
+    if (!m_IsRecording)
         return false;
     Write(kGfxCmdEndDisplayList);
     DisplayListContext& context = *m_CurrentContext;
@@ -2001,10 +2000,9 @@ bool GfxDeviceClient::EndDisplayListRecording(ThreadedDisplayList*& list)
     const bool cannotRecord = context.cannotRecord;
     context.cannotRecord = false;
     context.queue.ResetCursors();
-    --m_RecordingDepth;
-    m_IsRecording = m_RecordingDepth != 0;
-    m_Serialize = (m_Threaded && m_OwnershipCount == 0) || m_RecordingDepth != 0;
-    m_CurrentContext = &m_Contexts[m_RecordingDepth];
+    m_IsRecording = false;
+    m_Serialize = m_Threaded && m_OwnershipCount == 0;
+    m_CurrentContext = &m_Contexts[0];
     m_CurrentQueue = &m_CurrentContext->queue;
     // Nothing recorded has taken effect yet: this play performs it.
     CallDisplayList(*recorded);
@@ -2020,12 +2018,12 @@ bool GfxDeviceClient::EndDisplayListRecording(ThreadedDisplayList*& list)
 void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
 {
     // The render thread would refuse the call by failing the whole stream.
-    const int depth = list.GetNestingDepth() + (m_RecordingDepth > 0 ? 1 : 0);
+    const int depth = list.GetNestingDepth() + (m_IsRecording ? 1 : 0);
     if (depth > kMaxDisplayListDepth)
     {
         ErrorStringFormat("A display list that nests %d lists deep is not played: at most %d nest", depth,
                           kMaxDisplayListDepth);
-        if (m_RecordingDepth > 0)
+        if (m_IsRecording)
             m_CurrentContext->cannotRecord = true;
         return;
     }
@@ -2033,7 +2031,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
     {
         // Held by the recording being made, or by this call until the render thread replays it.
         list.AddRef();
-        if (m_RecordingDepth > 0)
+        if (m_IsRecording)
             m_CurrentContext->calledLists.push_back(&list);
         Write(kGfxCmdCallDisplayList, &list);
         list.WritePatchValues(*m_CurrentQueue);

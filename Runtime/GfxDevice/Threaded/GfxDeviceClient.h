@@ -329,7 +329,7 @@ private:
     // Whether a block of that many bytes fits one item of the current queue.
     bool FitsOneItem(uint64_t bytes) const
     {
-        return m_RecordingDepth > 0 || bytes <= m_CurrentQueue->CurrentSize() / 2;
+        return m_IsRecording || bytes <= m_CurrentQueue->CurrentSize() / 2;
     }
     template <class Record, class Descriptor>
     Record* FindOrCreateState(std::map<std::vector<uint8_t>, std::unique_ptr<Record>>& map, const void* descriptor,
@@ -352,7 +352,6 @@ private:
     bool m_RegisteredExistingDevice = false;
     bool m_Threaded;
     bool m_Serialize;
-    int m_RecordingDepth = 0;
     CommandRingBuffer* m_CurrentQueue;
     DisplayListContext m_Contexts[2];
     DisplayListContext* m_CurrentContext;

@@ -131,6 +131,16 @@ TavrecString* FormatSingle(float value)
     return FromUnits(text, FormatFloatingPoint(value, 7, text));
 }
 
+std::string FormatSingleUtf8(float value)
+{
+    char16_t text[kNumberTextCapacity];
+    const int32_t count = FormatFloatingPoint(value, 7, text);
+    std::string narrow(static_cast<size_t>(count), '\0');
+    for (int32_t i = 0; i < count; ++i)
+        narrow[static_cast<size_t>(i)] = static_cast<char>(text[i]); // digits, signs, '.', 'E', the names: ASCII
+    return narrow;
+}
+
 TavrecString* FormatDouble(double value)
 {
     char16_t text[kNumberTextCapacity];

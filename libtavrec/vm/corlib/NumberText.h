@@ -6,6 +6,7 @@
 #include "libtavrec/vm/Object.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tavrec::vm::corlib
 {
@@ -20,6 +21,9 @@ TavrecString* FormatDouble(double value);
 constexpr int32_t kNumberTextCapacity = 32;
 int32_t FormatInteger(int64_t value, char16_t* out);
 int32_t FormatFloatingPoint(double value, int significantDigits, char16_t* out);
+// FormatSingle's text as a narrow string, with no managed string made (for logs and native
+// callers).
+std::string FormatSingleUtf8(float value);
 
 // The texts of ToString(format) in the invariant culture: a null or empty format as above, "F" or
 // "f" with up to two digits of decimal places (2 without) in fixed point: the value first rounded to

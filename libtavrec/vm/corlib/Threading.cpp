@@ -9,7 +9,7 @@ namespace tavrec::vm::corlib
 {
 void ThreadObject::FinalizeBody()
 {
-    vm::Thread::ReleaseFinalizedObject(this, system_thread_handle);
+    vm::Thread::ReleaseFinalizedObject(this);
 }
 
 void SafeWaitHandle::FinalizeBody()
