@@ -43,15 +43,9 @@ Ref<ZemmoTeam> SearchedSide(bool left)
     return ZemmoTeam::OfSide(left ? 1 : 2);
 }
 
-// The searched team's dictionary; an empty one when the battle has no such side.
-void Search(WarFindTarget* finder, Ref<ZemmoTeam> team)
+// The grid and its heroes taken anew from the searched dictionary.
+[[gnu::noinline]] void FillGrid(WarFindTarget* finder, Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>> from)
 {
-    finder->heroteam =
-        team.Get() != nullptr ? Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>(team->heroteam)
-                              : tavrec::vm::New<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>();
-    Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>> from = finder->heroteam;
-    if (ReferenceEquals(from, finder->gridFrom) && from->Version() == finder->gridVersion)
-        return;
     Ref<tavrec::vm::ArrayOf<Ref<ZemmoHero>>> grid = finder->grid;
     for (int32_t cell = 0; cell <= 9; ++cell)
         grid->Data()[cell] = nullptr;
@@ -59,8 +53,37 @@ void Search(WarFindTarget* finder, Ref<ZemmoTeam> team)
         if (cell >= 0 && cell <= 9)
             grid->Data()[cell] = hero;
     });
+    Ref<tavrec::vm::ArrayOf<Ref<ZemmoHero>>> heroes = finder->gridHeroes;
+    int32_t count = 0;
+    for (int32_t cell = 0; cell <= 9; ++cell)
+        if (grid->Data()[cell].Get() != nullptr)
+            heroes->Data()[count++] = grid->Data()[cell];
+    for (int32_t i = count; i < finder->gridHeroCount; ++i)
+        heroes->Data()[i] = nullptr;
+    finder->gridHeroCount = count;
     finder->gridFrom = from;
     finder->gridVersion = from->Version();
+}
+
+// The searched team's dictionary; an empty one when the battle has no such side. Inline: the grid
+// mostly stands as the last search left it.
+[[gnu::always_inline]] inline void Search(WarFindTarget* finder, Ref<ZemmoTeam> team)
+{
+    finder->heroteam =
+        team.Get() != nullptr ? Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>(team->heroteam)
+                              : tavrec::vm::New<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>>();
+    Ref<tavrec::vm::corlib::Dictionary<int32_t, Ref<ZemmoHero>>> from = finder->heroteam;
+    if (!ReferenceEquals(from, finder->gridFrom) || from->Version() != finder->gridVersion)
+        FillGrid(finder, from);
+}
+
+// Each living hero of the grid, in cell order from 0.
+template <class Visit> [[gnu::always_inline]] inline void EachLiving(WarFindTarget* finder, Visit visit)
+{
+    const Ref<ZemmoHero>* heroes = finder->gridHeroes->Data();
+    for (int32_t i = 0, count = finder->gridHeroCount; i < count; ++i)
+        if (Ref<ZemmoHero> hero = heroes[i]; hero.Get()->Cur_lift >= 1)
+            visit(hero);
 }
 
 // The acting hero's lane order; null for a cell outside 1 to 9.
@@ -127,26 +150,28 @@ void Primary(WarFindTarget* finder, uint32_t rule, bool focus)
     switch (rule)
     {
     case 1: {
+        // Above every life, so the first living hero is taken without asking whether one was.
         Ref<ZemmoHero> lowest;
-        int32_t least = 10000000;
-        for (uint32_t cell = 0; cell <= 9; ++cell)
-            if (Ref<ZemmoHero> hero = At(finder, cell); hero.Get() != nullptr)
-                if (lowest.Get() == nullptr || hero->Cur_lift < least)
-                {
-                    lowest = hero;
-                    least = hero->Cur_lift;
-                }
+        int64_t least = INT64_MAX;
+        EachLiving(finder, [&](Ref<ZemmoHero> hero) {
+            if (const int32_t life = hero.Get()->Cur_lift; life < least)
+            {
+                lowest = hero;
+                least = life;
+            }
+        });
         finder->m_enemy = lowest;
         break;
     }
     case 2: {
         int32_t most = 0;
-        for (uint32_t cell = 0; cell <= 9; ++cell)
-            if (Ref<ZemmoHero> hero = At(finder, cell); hero.Get() != nullptr && hero->Cur_lift > most)
+        EachLiving(finder, [&](Ref<ZemmoHero> hero) {
+            if (const int32_t life = hero.Get()->Cur_lift; life > most)
             {
                 finder->m_enemy = hero;
-                most = hero->Cur_lift;
+                most = life;
             }
+        });
         break;
     }
     case 3:
@@ -163,18 +188,16 @@ void Primary(WarFindTarget* finder, uint32_t rule, bool focus)
     case 5: {
         finder->m_enemy = nullptr;
         float least = 100.0f;
-        for (uint32_t cell = 0; cell <= 9; ++cell)
-            if (Ref<ZemmoHero> hero = At(finder, cell); hero.Get() != nullptr)
+        EachLiving(finder, [&](Ref<ZemmoHero> hero) {
+            const float share = float(hero->Cur_lift) / hero->life;
+            if (finder->m_enemy.Get() == nullptr)
+                finder->m_enemy = hero;
+            if (share < least)
             {
-                const float share = float(hero->Cur_lift) / hero->life;
-                if (finder->m_enemy.Get() == nullptr)
-                    finder->m_enemy = hero;
-                if (share < least)
-                {
-                    finder->m_enemy = hero;
-                    least = share;
-                }
+                finder->m_enemy = hero;
+                least = share;
             }
+        });
         break;
     }
     default: DefaultRule(finder, focus); break;
@@ -211,13 +234,26 @@ void FillCandidates(WarFindTarget* finder)
     finder->m_num = finder->randomh->Count();
 }
 
+// The primary target's place on the grid, for the rules around it.
+struct Centre
+{
+    bool onGrid;
+    int32_t column;
+    int32_t lane;
+};
+
+inline Centre CentreOf(Ref<ZemmoHero> primary)
+{
+    const uint32_t cell = primary.Get() != nullptr ? primary->m_pos_ID : 0;
+    if (cell < 1 || cell > 9)
+        return {false, 0, 0};
+    return {true, int32_t(cell - 1) / 3, int32_t(cell - 1) % 3};
+}
+
 int32_t Pick(WarFindTarget* finder, uint32_t rule, Ref<ZemmoHero>* into)
 {
     Picked picked{into};
     Ref<ZemmoHero> primary = finder->m_enemy;
-    const uint32_t cell = primary.Get() != nullptr ? primary->m_pos_ID : 0;
-    const bool onGrid = primary.Get() != nullptr && cell >= 1 && cell <= 9;
-    const int32_t column = onGrid ? int32_t(cell - 1) / 3 : 0, lane = onGrid ? int32_t(cell - 1) % 3 : 0;
     switch (rule)
     {
     case 2: {
@@ -244,23 +280,24 @@ int32_t Pick(WarFindTarget* finder, uint32_t rule, Ref<ZemmoHero>* into)
         break;
     }
     case 4:
-        if (!onGrid)
-            break;
-        AddIfLiving(finder, picked, column, lane - 1);
-        AddIfLiving(finder, picked, column, lane);
-        AddIfLiving(finder, picked, column, lane + 1);
-        AddIfLiving(finder, picked, column - 1, lane);
-        AddIfLiving(finder, picked, column + 1, lane);
+        if (const Centre at = CentreOf(primary); at.onGrid)
+        {
+            AddIfLiving(finder, picked, at.column, at.lane - 1);
+            AddIfLiving(finder, picked, at.column, at.lane);
+            AddIfLiving(finder, picked, at.column, at.lane + 1);
+            AddIfLiving(finder, picked, at.column - 1, at.lane);
+            AddIfLiving(finder, picked, at.column + 1, at.lane);
+        }
         break;
     case 5:
-        if (onGrid)
+        if (const Centre at = CentreOf(primary); at.onGrid)
             for (int32_t l = 0; l < 3; ++l)
-                AddIfLiving(finder, picked, column, l);
+                AddIfLiving(finder, picked, at.column, l);
         break;
     case 6:
-        if (onGrid)
+        if (const Centre at = CentreOf(primary); at.onGrid)
             for (int32_t c = 0; c < 3; ++c)
-                AddIfLiving(finder, picked, c, lane);
+                AddIfLiving(finder, picked, c, at.lane);
         break;
     case 7: {
         FillCandidates(finder);

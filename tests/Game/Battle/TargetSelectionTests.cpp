@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Math/ScriptRandom.h"
 #include "tests/Game/Battle/BattleFixture.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -173,6 +174,43 @@ TEST_F(TargetSelectionTest, EachSearchSeesTheTeamAsItIsNow)
     Hero(2, {9});
     EXPECT_EQ(Cells(m_Finder->Init(again, 1, 0, 1, false)), "9");
     EXPECT_EQ(Cells(m_Finder->InitFuwen(Hero(2, {6}), 6, 1, 1)), "6 9");
+}
+
+// The rules over the whole team read it as it is at each search too: a fallen-out hero is never
+// picked again, a new or replacing one is, whether the team grows or shrinks.
+TEST_F(TargetSelectionTest, TheWholeTeamRulesSeeTheTeamAsItIsNow)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned rule;
+        std::vector<std::string> expected; // after each step below
+    };
+    const Case cases[] = {
+        {"lowest life", 1, {"2", "6", "6", "9", "6"}},
+        {"highest life", 2, {"8", "8", "6", "3", "9"}},
+        {"lowest share of life", 5, {"2", "6", "6", "9", "6"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Ref<ZemmoHero> actor = Hero(1, {1});
+        Team(2, {{2, 300}, {6, 500}, {8, 900}});
+        auto cells = ZemmoTeam::OfSide(2)->heroteam;
+        const std::vector<std::function<void()>> steps = {
+            [] {},
+            [&] { cells->Remove(2); },
+            [&] { cells->Remove(8); },
+            [&] { Team(2, {{9, 100}, {3, 950}}); },
+            [&] { cells->Set(9, Hero(2, {9, 990})); }, // the same cell, another hero
+        };
+        for (size_t step = 0; step < steps.size(); ++step)
+        {
+            steps[step]();
+            EXPECT_EQ(Cells(m_Finder->Init(actor, 1, c.rule, 1, false)), c.expected[step]) << "after step " << step;
+        }
+    }
 }
 
 TEST_F(TargetSelectionTest, TheFocusBuffDrawsNormalAttacksWhileItHasTriggers)
