@@ -1,9 +1,10 @@
 // A camera's frame at 1024 × 768 through a chain of three image filters, each blitting its source
-// inverted into its destination, drawn by the render manager on the OpenGL ES 3.0 device, against
-// what a user would write in raw GL for the same picture: the clear into a first framebuffer, then
-// three full-screen quads, each sampling the one before through two framebuffers, the last onto the
-// back buffer. Both frames end when the GPU is done; both read back the same pixels. llvmpipe runs
-// with LP_NUM_THREADS=2 so both sides rasterise alike on a loaded machine.
+// inverted into its destination, drawn by the render manager on the OpenGL ES 3.0 device inside the
+// device's frame, as the player's render step draws it (the frame's start clears the back buffer),
+// against what a user would write in raw GL for the same picture: the clear into a first
+// framebuffer, then three full-screen quads, each sampling the one before through two framebuffers,
+// the last onto the back buffer. Both frames end when the GPU is done; both read back the same
+// pixels. llvmpipe runs with LP_NUM_THREADS=2 so both sides rasterise alike on a loaded machine.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/MeshTexture/RenderBufferManager.h"
@@ -162,7 +163,15 @@ void BM_ThreeFilterChain1024x768_ES3VsRawGLQuads(benchmark::State& state)
         camera->AddImageFilter({camera, &InvertFilter, false, false});
     RawFilterChain peer(target.framebuffer);
 
-    auto ours = [&] { target.RenderCameras(); };
+    // The player draws its cameras inside the device's frame (its render step): the filters' blits
+    // then draw into that frame, where outside one each blit opens a frame of its own, whose start
+    // clears the whole back buffer.
+    auto ours = [&]
+    {
+        target.device->BeginFrame();
+        target.RenderCameras();
+        target.device->EndFrame();
+    };
     auto raw = [&] { peer.Frame(); };
     const std::vector<uint8_t> ourPixels = target.DrawAndRead(ours);
     const std::vector<uint8_t> peerPixels = target.DrawAndRead(raw);
