@@ -45,9 +45,12 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
         // pass, so the device's answer holds for the whole run.
         m_RunBatchable = (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace();
     }
-    const bool batchable = m_RunBatchable && renderer.CanBatchDynamically();
+    const bool batchable = m_RunBatchable && renderer.CanJoinBatch();
     if (!batchable)
     {
+        // Drawn in order: what the run collected before it goes first.
+        if (!m_Instances.Empty())
+            DrawCollected();
         SetDeviceWorldMatrixAndType(worldMatrix, transformType);
         renderer.Render(subsetIndex, *channels);
         return;
@@ -62,6 +65,13 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
 
 void BatchRenderer::Flush()
 {
+    DrawCollected();
+    m_Channels = nullptr;
+    m_RendererType = 0;
+}
+
+void BatchRenderer::DrawCollected()
+{
     const int count = int(m_Instances.Size());
     BatchRenderFunction render = s_BatchRenderFunctions[m_RendererType];
     if (count == 1 || (count > 1 && render == nullptr))
@@ -75,6 +85,4 @@ void BatchRenderer::Flush()
     else if (count > 1)
         render(m_Instances.begin(), count, *m_Channels);
     m_Instances.Clear();
-    m_Channels = nullptr;
-    m_RendererType = 0;
 }

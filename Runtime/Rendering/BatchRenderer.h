@@ -33,6 +33,9 @@ public:
     int GetInstanceCount() const { return int(m_Instances.Size()); }
 
 private:
+    // Draws the instances collected so far; the run stays open.
+    void DrawCollected();
+
     DynamicArray<BatchInstance> m_Instances;
     const VertexChannelAssigns* m_Channels = nullptr;
     uint8_t m_RendererType = 0;
