@@ -45,16 +45,21 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
         // pass, so the device's answer holds for the whole run.
         m_RunBatchable = (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace();
     }
-    const bool batchable = m_RunBatchable && renderer.CanJoinBatch();
-    if (!batchable)
+    if (m_RunBatchable && renderer.CanJoinBatch())
     {
-        // Drawn in order: what the run collected before it goes first.
-        if (!m_Instances.Empty())
-            DrawCollected();
-        SetDeviceWorldMatrixAndType(worldMatrix, transformType);
-        renderer.Render(subsetIndex, *channels);
+        Collect(renderer, subsetIndex, worldMatrix, transformType);
         return;
     }
+    // Drawn in order: what the run collected before it goes first.
+    if (!m_Instances.Empty())
+        DrawCollected();
+    SetDeviceWorldMatrixAndType(worldMatrix, transformType);
+    renderer.Render(subsetIndex, *channels);
+}
+
+void BatchRenderer::Collect(BaseRenderer& renderer, int subsetIndex, const Matrix4x4f& worldMatrix,
+                            int transformType)
+{
     BatchInstance instance;
     instance.worldMatrix = worldMatrix;
     instance.renderer = &renderer;

@@ -182,7 +182,7 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
                 entry.subShaderIndex = int16_t(run.subShader);
                 entry.materialIndex = uint16_t(slot);
                 entry.lightmapIndex = renderer->GetLightmapIndexByte();
-                entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
+                entry.distanceSortOrder = uint16_t(slots.GetDistanceSortingOrder());
                 entry.staticBatchIndex = renderer->GetStaticBatchIndex();
                 entry.sortDistance = sortDistance;
                 entry.viewDepth = -viewZ;

@@ -52,6 +52,8 @@ public:
     int GetLayer() const override;
     // Final: the render loop calls them directly on a scene renderer.
     int GetMaterialCount() const final { return int(m_Materials.size()); }
+    // Scene renderers order by distance alone: read through a Renderer, no call.
+    int16_t GetDistanceSortingOrder() const final { return 0; }
     PPtr<Material> GetMaterial(int slot) const final { return m_Materials[size_t(slot)]; }
     int GetSubsetIndex(int slot) const final
     {
