@@ -410,9 +410,9 @@ uint32_t MeshRenderer::GetMeshKey() const
     return m_CachedMesh != nullptr ? m_CachedMesh->GetRuntimeMeshID() : 0;
 }
 
-int MeshRenderer::GetStaticBatchIndex() const
+int MeshRenderer::GetStaticBatchIndexOfSubsets() const
 {
-    return m_CachedMesh != nullptr && !GetSubsetIndices().empty() ? m_CachedMesh->GetInstanceID() : 0;
+    return m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
 }
 
 bool MeshRenderer::CanJoinBatch() const

@@ -36,7 +36,8 @@ public:
     void UpdateLocalAABB() override;
     void Render(int subsetIndex, const VertexChannelAssigns& channels) override;
     uint32_t GetMeshKey() const override;
-    int GetStaticBatchIndex() const override;
+    // The mesh's: a static batch draws sub-meshes of one shared mesh.
+    int GetStaticBatchIndexOfSubsets() const override;
     // Into its static batch, or a dynamic one while the build batches dynamically.
     bool CanJoinBatch() const override;
 

@@ -183,7 +183,7 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
                 entry.materialIndex = uint16_t(slot);
                 entry.lightmapIndex = renderer->GetLightmapIndexByte();
                 entry.distanceSortOrder = uint16_t(slots.GetDistanceSortingOrder());
-                entry.staticBatchIndex = renderer->GetStaticBatchIndex();
+                entry.staticBatchIndex = slots.GetStaticBatchIndex();
                 entry.sortDistance = sortDistance;
                 entry.viewDepth = -viewZ;
                 entry.node = &node;
