@@ -84,6 +84,12 @@ bool TakeBuffer(InstanceMesh& found, uint32_t channelMask)
     return found.buffer != nullptr;
 }
 
+bool DynamicBatchingEnabled()
+{
+    const BuildSettings* settings = PeekBuildSettings();
+    return settings != nullptr && settings->enableDynamicBatching;
+}
+
 void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
 {
     if (PropertyOverrideBlock* block = instance.renderer->GetCustomProperties())
@@ -301,7 +307,7 @@ void MeshRenderer::UpdateCachedMesh()
         mesh->AddUser(m_MeshUserNode);
 }
 
-Mesh* MeshRenderer::GetMeshForRendering()
+Mesh* MeshRenderer::CheckMeshForRendering()
 {
     if (m_CachedMesh == nullptr)
         return nullptr;
@@ -404,9 +410,14 @@ uint32_t MeshRenderer::GetMeshKey() const
     return m_CachedMesh != nullptr ? m_CachedMesh->GetRuntimeMeshID() : 0;
 }
 
-int MeshRenderer::GetStaticBatchIndex() const
+int MeshRenderer::GetStaticBatchIndexOfSubsets() const
 {
-    return m_CachedMesh != nullptr && !GetSubsetIndices().empty() ? m_CachedMesh->GetInstanceID() : 0;
+    return m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
+}
+
+bool MeshRenderer::CanJoinBatch() const
+{
+    return GetStaticBatchIndex() != 0 || DynamicBatchingEnabled();
 }
 
 void MeshRenderer::OnTransformChanged(int changeMask)
@@ -434,8 +445,7 @@ void MeshRenderer::RenderBatch(const BatchInstance* instances, int count, const 
     if (device == nullptr || count <= 0)
         return;
     SetRendererProperties(*device, instances[0]);
-    const BuildSettings* settings = PeekBuildSettings();
-    const bool dynamicBatching = settings != nullptr && settings->enableDynamicBatching;
+    const bool dynamicBatching = DynamicBatchingEnabled();
     for (int at = 0; at < count;)
     {
         const BatchInstance& current = instances[at];

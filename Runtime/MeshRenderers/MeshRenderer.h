@@ -36,12 +36,19 @@ public:
     void UpdateLocalAABB() override;
     void Render(int subsetIndex, const VertexChannelAssigns& channels) override;
     uint32_t GetMeshKey() const override;
-    int GetStaticBatchIndex() const override;
+    // The mesh's: a static batch draws sub-meshes of one shared mesh.
+    int GetStaticBatchIndexOfSubsets() const override;
+    // Into its static batch, or a dynamic one while the build batches dynamically.
+    bool CanJoinBatch() const override;
 
     void SetCachedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMeshPPtr() const { return m_MeshReference; }
     // The cached mesh, or its scaled copy while the object is scaled non-uniformly; null without one.
-    Mesh* GetMeshForRendering();
+    Mesh* GetMeshForRendering()
+    {
+        // Most renderers draw their cached mesh with no scale check due: answered without a call.
+        return m_ScaledMesh == nullptr && !m_ScaleCheckPending ? m_CachedMesh : CheckMeshForRendering();
+    }
     bool HasScaledMesh() const { return m_ScaledMesh != nullptr; }
 
     // Draws a run of instances of this renderer type: static batches, dynamic batches, or one by one.
@@ -54,6 +61,8 @@ public:
     void OnMeshChanged();
 
 private:
+    Mesh* CheckMeshForRendering();
+
     struct ScaledMesh
     {
         Matrix4x4f scale;

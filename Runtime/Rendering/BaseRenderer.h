@@ -61,8 +61,9 @@ public:
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual uint32_t GetMeshKey() const { return 0; }
     virtual int16_t GetDistanceSortingOrder() const { return 0; }
-    // Whether the batcher may merge its draws with others of its type (mesh and sprite renderers).
-    virtual bool CanBatchDynamically() const
+    // Whether the batcher may merge its draws with others of its type (mesh and sprite renderers);
+    // a renderer nothing could merge with is drawn at once.
+    virtual bool CanJoinBatch() const
     {
         return m_RendererType == kRendererTypeMesh || m_RendererType == kRendererTypeSprite;
     }

@@ -45,13 +45,21 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
         // pass, so the device's answer holds for the whole run.
         m_RunBatchable = (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace();
     }
-    const bool batchable = m_RunBatchable && renderer.CanBatchDynamically();
-    if (!batchable)
+    if (m_RunBatchable && renderer.CanJoinBatch())
     {
-        SetDeviceWorldMatrixAndType(worldMatrix, transformType);
-        renderer.Render(subsetIndex, *channels);
+        Collect(renderer, subsetIndex, worldMatrix, transformType);
         return;
     }
+    // Drawn in order: what the run collected before it goes first.
+    if (!m_Instances.Empty())
+        DrawCollected();
+    SetDeviceWorldMatrixAndType(worldMatrix, transformType);
+    renderer.Render(subsetIndex, *channels);
+}
+
+void BatchRenderer::Collect(BaseRenderer& renderer, int subsetIndex, const Matrix4x4f& worldMatrix,
+                            int transformType)
+{
     BatchInstance instance;
     instance.worldMatrix = worldMatrix;
     instance.renderer = &renderer;
@@ -61,6 +69,13 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
 }
 
 void BatchRenderer::Flush()
+{
+    DrawCollected();
+    m_Channels = nullptr;
+    m_RendererType = 0;
+}
+
+void BatchRenderer::DrawCollected()
 {
     const int count = int(m_Instances.Size());
     BatchRenderFunction render = s_BatchRenderFunctions[m_RendererType];
@@ -75,6 +90,4 @@ void BatchRenderer::Flush()
     else if (count > 1)
         render(m_Instances.begin(), count, *m_Channels);
     m_Instances.Clear();
-    m_Channels = nullptr;
-    m_RendererType = 0;
 }

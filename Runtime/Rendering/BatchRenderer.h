@@ -33,6 +33,12 @@ public:
     int GetInstanceCount() const { return int(m_Instances.Size()); }
 
 private:
+    // Out of line: the draw at once, Add's common path, saves no registers for it.
+    [[gnu::noinline]] void Collect(BaseRenderer& renderer, int subsetIndex, const Matrix4x4f& worldMatrix,
+                                   int transformType);
+    // Draws the instances collected so far; the run stays open.
+    void DrawCollected();
+
     DynamicArray<BatchInstance> m_Instances;
     const VertexChannelAssigns* m_Channels = nullptr;
     uint8_t m_RendererType = 0;

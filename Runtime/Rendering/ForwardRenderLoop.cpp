@@ -300,8 +300,8 @@ namespace
 void WriteForwardPassKey(ForwardPassKey& key, const RenderObjectEntry& entry, const RenderPassEntry& pass,
                          bool isOpaque)
 {
-    key = {{0, 0, 0, 0}, pass.objectIndex, pass.passData};
-    uint64_t* words = key.words;
+    // Placed in locals, which stay in registers, and stored once.
+    uint64_t words[4] = {0, 0, 0, 0};
     Place<0, 16>(words, Signed16(entry.sortingLayer));
     Place<16, 16>(words, Signed16(entry.sortingOrder));
     Place<32, 16>(words, Signed16(entry.queue));
@@ -317,35 +317,22 @@ void WriteForwardPassKey(ForwardPassKey& key, const RenderObjectEntry& entry, co
         Place<80, 16>(words, entry.distanceSortOrder);
         PlacePassOrder<96>(words, entry, pass.passData);
     }
+    key = {{words[0], words[1], words[2], words[3]}, pass.objectIndex, pass.passData};
 }
 
-// A still scene's keys are made in the same order every frame: the last frame's sorted order is
-// tried first, and only when the keys gathered by it are out of order are they sorted. Either way
-// the keys end sorted (a permutation of them in order is their sorted order), through one sort of
-// positions rather than of the keys themselves.
-void SortPassKeys(std::vector<ForwardPassKey>& passes, std::vector<uint32_t>& lastOrder,
-                  std::vector<ForwardPassKey>& gathered)
+// A still scene's keys are made in the same order every frame: the last frame's sorted order (as
+// positions among the keys in the order they were made) is tried first, and only when the keys read
+// through it are out of order are the positions sorted again. Either way the keys read through the
+// order are sorted (a permutation of them in order is their sorted order); they stay where they were
+// made.
+void SortPassOrder(const std::vector<ForwardPassKey>& passes, std::vector<uint32_t>& order)
 {
-    const auto gather = [&]
-    {
-        gathered.clear();
-        for (const uint32_t position : lastOrder)
-            gathered.push_back(passes[position]);
-    };
-    if (lastOrder.size() == passes.size())
-    {
-        gather();
-        if (std::is_sorted(gathered.begin(), gathered.end()))
-        {
-            passes.swap(gathered);
-            return;
-        }
-    }
-    lastOrder.resize(passes.size());
-    std::iota(lastOrder.begin(), lastOrder.end(), 0u);
-    std::sort(lastOrder.begin(), lastOrder.end(), [&](uint32_t a, uint32_t b) { return passes[a] < passes[b]; });
-    gather();
-    passes.swap(gathered);
+    const auto before = [&](uint32_t a, uint32_t b) { return passes[a] < passes[b]; };
+    if (order.size() == passes.size() && std::is_sorted(order.begin(), order.end(), before))
+        return;
+    order.resize(passes.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), before);
 }
 }
 
@@ -788,7 +775,8 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
             first = 0;
         }
     }
-    SortPassKeys(passes, scratch.sortedPositions[isOpaque ? 1 : 0], scratch.gatheredPasses);
+    std::vector<uint32_t>& order = scratch.sortedPositions[isOpaque ? 1 : 0];
+    SortPassOrder(passes, order);
 
     const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());
@@ -846,8 +834,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
     const VertexChannelAssigns* channels = nullptr;
     QueueRenderables queues(loop);
     ForwardBaseLightsState baseLights;
-    for (const ForwardPassKey& passEntry : passes)
+    for (const uint32_t position : order)
     {
+        const ForwardPassKey& passEntry = passes[position];
         const ForwardObjectData& data = objects[uint32_t(passEntry.objectIndex)];
         if (queues.IsLaterQueue(data.queue))
         {

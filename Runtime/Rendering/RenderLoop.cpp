@@ -182,8 +182,8 @@ void RenderLoop::BuildEntries(const CameraCullResults& results)
                 entry.subShaderIndex = int16_t(run.subShader);
                 entry.materialIndex = uint16_t(slot);
                 entry.lightmapIndex = renderer->GetLightmapIndexByte();
-                entry.distanceSortOrder = uint16_t(renderer->GetDistanceSortingOrder());
-                entry.staticBatchIndex = renderer->GetStaticBatchIndex();
+                entry.distanceSortOrder = uint16_t(slots.GetDistanceSortingOrder());
+                entry.staticBatchIndex = slots.GetStaticBatchIndex();
                 entry.sortDistance = sortDistance;
                 entry.viewDepth = -viewZ;
                 entry.node = &node;

@@ -175,9 +175,8 @@ struct ForwardLoopScratch
     // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
     std::vector<RenderPassEntry> vertexLitPasses;
     // The last sorted order of the transparent [0] and the opaque [1] list's keys, as positions among
-    // the keys in the order they were made, and the keys gathered in that order.
+    // the keys in the order they were made.
     std::vector<uint32_t> sortedPositions[2];
-    std::vector<ForwardPassKey> gatheredPasses;
 };
 
 class RenderLoop

@@ -52,6 +52,11 @@ public:
     int GetLayer() const override;
     // Final: the render loop calls them directly on a scene renderer.
     int GetMaterialCount() const final { return int(m_Materials.size()); }
+    // Scene renderers order by distance alone: read through a Renderer, no call.
+    int16_t GetDistanceSortingOrder() const final { return 0; }
+    // Only a renderer with subset indices is in a static batch: read through a Renderer, the
+    // common renderer costs no call.
+    int GetStaticBatchIndex() const final { return m_SubsetIndices.empty() ? 0 : GetStaticBatchIndexOfSubsets(); }
     PPtr<Material> GetMaterial(int slot) const final { return m_Materials[size_t(slot)]; }
     int GetSubsetIndex(int slot) const final
     {
@@ -71,6 +76,9 @@ public:
     int GetSceneHandle() const { return m_SceneHandle; }
     bool IsInScene() const { return m_SceneHandle != -1; }
     bool ShouldBeInScene() const;
+
+    // The static batch of a renderer with subset indices (0: none).
+    virtual int GetStaticBatchIndexOfSubsets() const { return 0; }
 
     // Materials and sub-sets.
     void SetMaterialCount(int count);

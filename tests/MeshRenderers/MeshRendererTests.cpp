@@ -9,6 +9,7 @@
 #include "Runtime/MeshTexture/MeshFilter.h"
 #include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/Rendering/BatchInstance.h"
+#include "Runtime/Rendering/BatchRenderer.h"
 #include "tests/Support/EngineTestSupport.h"
 #include "tests/Support/FakeGfxDevice.h"
 #include "tests/Support/LogCapture.h"
@@ -283,6 +284,44 @@ TEST_F(MeshRendererTest, StaticBatchesSplitBeforeTheInstanceThatCrossesTheIndexL
         }
         EXPECT_EQ(Batch(instances, kPositions), c.counts) << total;
     }
+}
+
+// Without dynamic batching only statically batched renderers wait in the batcher for their run; a
+// renderer nothing can merge with is drawn at once, after what the run collected before it.
+TEST_F(MeshRendererTest, WithoutDynamicBatchingAPlainRendererDrawsAtOnceInItsPlaceAmongStaticOnes)
+{
+    settings->enableDynamicBatching = false;
+    Mesh& shared = MakeMesh(14, 3);
+    shared.SetSubMeshCount(2, true);
+    const uint32_t second[6] = {0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(shared.SetTriangles(second, 6, 1, kPrimitiveTriangles));
+    MeshRenderer& first = MakeRenderer(shared, "Static first");
+    first.SetSubsetIndex(0, 0);
+    MeshRenderer& plain = MakeRenderer(MakeMesh(14, 9), "Plain");
+    MeshRenderer& last = MakeRenderer(shared, "Static last");
+    last.SetSubsetIndex(0, 1);
+    ASSERT_NE(first.GetStaticBatchIndex(), 0);
+    ASSERT_EQ(plain.GetStaticBatchIndex(), 0);
+
+    VertexChannelAssigns channels;
+    channels.sourceMask = kPositions;
+    channels.targetMask = kPositions;
+    device.log.clear();
+    device.GetFrameStats().ResetDrawCounters();
+    {
+        BatchRenderer batcher;
+        batcher.Add(first, 0, &channels, Matrix4x4f::identity, 0);
+        EXPECT_EQ(batcher.GetInstanceCount(), 1);
+        batcher.Add(plain, 0, &channels, Matrix4x4f::identity, 0);
+        batcher.Add(last, 1, &channels, Matrix4x4f::identity, 0);
+        EXPECT_EQ(batcher.GetInstanceCount(), 1);
+    }
+    std::vector<std::string> draws;
+    for (const std::string& entry : device.log)
+        if (entry.rfind("VBO::DrawVBO", 0) == 0)
+            draws.push_back(entry.substr(0, entry.find(' ', entry.find(' ', 13) + 1)));
+    EXPECT_EQ(draws, (std::vector<std::string>{"VBO::DrawVBO 0 3", "VBO::DrawVBO 0 9", "VBO::DrawVBO 6 6"}));
+    EXPECT_EQ(device.GetFrameStats().batches, 0);
 }
 
 TEST_F(MeshRendererTest, ANonUniformlyScaledObjectDrawsACopyTransformedAsGlmTransformsIt)

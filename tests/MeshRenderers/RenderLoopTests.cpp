@@ -1249,12 +1249,15 @@ TEST_F(RenderLoopTest, TransparentObjectsDrawFarthestFirstWhetherTheyStayMoveOrA
     {
         RenderLoop& loop = camera.GetRenderLoop();
         const RenderObjectList& entries = loop.GetTransparentObjects();
-        const std::vector<ForwardPassKey>& drawn = loop.GetForwardScratch().passes;
+        // The keys as made, drawn in the transparent list's order.
+        const std::vector<ForwardPassKey>& keys = loop.GetForwardScratch().passes;
+        const std::vector<uint32_t>& order = loop.GetForwardScratch().sortedPositions[0];
         ASSERT_EQ(entries.Size(), count);
-        ASSERT_EQ(drawn.size(), count);
-        for (size_t i = 1; i < drawn.size(); ++i)
-            EXPECT_LT(entries[uint32_t(drawn[i - 1].objectIndex)].sortDistance,
-                      entries[uint32_t(drawn[i].objectIndex)].sortDistance)
+        ASSERT_EQ(keys.size(), count);
+        ASSERT_EQ(order.size(), count);
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_LT(entries[uint32_t(keys[order[i - 1]].objectIndex)].sortDistance,
+                      entries[uint32_t(keys[order[i]].objectIndex)].sortDistance)
                 << "draw " << i;
     };
     Frame();
