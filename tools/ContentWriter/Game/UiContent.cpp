@@ -48,6 +48,7 @@
 #include <iterator>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <set>
 #include <type_traits>
@@ -889,18 +890,26 @@ bool UiBuilder::MakeShared()
 
 bool UiBuilder::BuildAtlas(const AtlasSource& atlas)
 {
-    std::vector<std::vector<uint8_t>> pictures;
-    std::vector<AtlasInput> inputs;
+    // Every sprite painted into one block, left uncleared: painting writes each of its bytes.
+    std::vector<size_t> offsets;
+    size_t pictureBytes = 0;
     for (const AtlasSpriteSource& sprite : atlas.sprites)
-        pictures.push_back(m_Painter.Paint(sprite.name, sprite.width, sprite.height, sprite.rgb));
+    {
+        offsets.push_back(pictureBytes);
+        pictureBytes += size_t(sprite.width) * size_t(sprite.height) * 4;
+    }
+    const auto pictures = std::make_unique_for_overwrite<uint8_t[]>(pictureBytes);
+    std::vector<AtlasInput> inputs;
     for (size_t i = 0; i < atlas.sprites.size(); ++i)
     {
+        const AtlasSpriteSource& sprite = atlas.sprites[i];
+        m_Painter.PaintInto(pictures.get() + offsets[i], sprite.name, sprite.width, sprite.height, sprite.rgb);
         AtlasInput input;
-        input.width = atlas.sprites[i].width;
-        input.height = atlas.sprites[i].height;
+        input.width = sprite.width;
+        input.height = sprite.height;
         input.format = kTexFormatARGB32;
-        input.data = pictures[i].data();
-        input.name = atlas.sprites[i].name.c_str();
+        input.data = pictures.get() + offsets[i];
+        input.name = sprite.name.c_str();
         inputs.push_back(input);
     }
     AtlasPlan plan;
