@@ -3,29 +3,13 @@
 #include "Runtime/ObjectModel/Utilities/FileUtilities.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 // Pending bytes are written once there are this many: few calls, little memory held.
 constexpr size_t kPassSize = size_t(1) << 20;
-
-// The partial file moved to its place. An earlier file there is exchanged with it and then removed,
-// rather than renamed over: replacing a file by a rename makes ext4 write the new file's blocks out
-// at once (a tenth of a rewrite's time), an exchange does not, and the place holds a whole file
-// throughout either way. A folder at the place is left to the rename to refuse.
-bool MoveIntoPlace(const std::string& partial, const std::string& path)
-{
-    const std::string target = ToAbsolutePath(path);
-    struct stat earlier;
-    if (::lstat(target.c_str(), &earlier) == 0 && !S_ISDIR(earlier.st_mode) &&
-        ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
-        return ::unlink(partial.c_str()) == 0;
-    return RenamePath(partial, path);
-}
 }
 
 PartialFileSink::PartialFileSink(const std::string& path) : m_Path(path), m_Partial(ToAbsolutePath(path + ".partial"))
@@ -90,7 +74,7 @@ bool PartialFileSink::Commit()
         return false;
     const int descriptor = m_Descriptor;
     m_Descriptor = -1;
-    if (::close(descriptor) != 0 || !MoveIntoPlace(m_Partial, m_Path))
+    if (::close(descriptor) != 0 || !RenamePath(m_Partial, m_Path))
     {
         const int failure = errno; // the reason, not the cleanup's
         ::unlink(m_Partial.c_str());
