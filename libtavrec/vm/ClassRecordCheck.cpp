@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -80,27 +81,28 @@ std::string Name(const TavrecClass* klass)
 
 std::string MethodProblem(const TavrecClass* klass, const TavrecMethod* method)
 {
-    std::string where = Name(klass) + ": method " + method->name + ": ";
+    // Named only for a problem: the check runs over every method at each start.
+    const auto problem = [&](const char* what) { return Name(klass) + ": method " + method->name + ": " + what; };
     if (method->declaringClass != klass)
-        return where + "declared by another class";
+        return problem("declared by another class");
     if (method->methodPointer != nullptr && method->invoker == nullptr)
-        return where + "body without invoker";
+        return problem("body without invoker");
     for (uint8_t p = 0; p < method->parameterCount; ++p)
         if (method->parameters[p].type == nullptr)
-            return where + "parameter without type";
+            return problem("parameter without type");
     if (method->slot == kNoSlot)
         return "";
     if (method->slot >= klass->vtableCount)
-        return where + "slot outside the vtable";
+        return problem("slot outside the vtable");
     if (!klass->isInterface && !(method->flags & kMethodAttrVirtual))
-        return where + "slot of a method that is not virtual";
+        return problem("slot of a method that is not virtual");
     // The method in its own slot of an ancestor: an override must match it.
     for (const TavrecClass* ancestor = klass->parent; ancestor != nullptr; ancestor = ancestor->parent)
     {
         if (method->slot >= ancestor->vtableCount)
             break;
         if (!SameSignature(ancestor->vtable[method->slot], method))
-            return where + "another signature than the slot it overrides";
+            return problem("another signature than the slot it overrides");
     }
     return "";
 }
@@ -118,9 +120,10 @@ std::string FindProblem(TavrecClass* klass)
 {
     if (klass->name == nullptr || klass->image == nullptr)
         return "a class record that was never declared";
-    std::string name = Name(klass);
+    // Named only for a problem, as for a method.
+    const auto name = [klass] { return Name(klass); };
     if (Type::GetClass(&klass->byValueType) != klass)
-        return name + ": its type names another class";
+        return name() + ": its type names another class";
     for (uint16_t i = 0; i < klass->methodCount; ++i)
     {
         std::string problem = MethodProblem(klass, klass->methods[i]);
@@ -131,25 +134,25 @@ std::string FindProblem(TavrecClass* klass)
     for (uint16_t slot = 0; slot < klass->vtableCount; ++slot)
     {
         if (klass->vtable[slot] == nullptr)
-            return name + ": empty slot " + std::to_string(slot);
+            return name() + ": empty slot " + std::to_string(slot);
         if (!mayLeaveSlotsAbstract && (klass->vtable[slot]->flags & kMethodAttrAbstract))
-            return name + ": abstract method " + klass->vtable[slot]->name + " has no body in a class that is not abstract";
+            return name() + ": abstract method " + klass->vtable[slot]->name + " has no body in a class that is not abstract";
     }
     if (klass->parent != nullptr)
     {
         if (klass->vtableCount < klass->parent->vtableCount)
-            return name + ": fewer slots than its parent";
+            return name() + ": fewer slots than its parent";
         if (!klass->isValueType && klass->instanceSize < klass->parent->instanceSize)
-            return name + ": smaller than its parent";
+            return name() + ": smaller than its parent";
     }
     for (uint16_t i = 0; i < klass->interfaceOffsetCount; ++i)
     {
         const TavrecInterfaceOffset& entry = klass->interfaceOffsets[i];
         if (entry.offset + entry.interfaceClass->vtableCount > klass->vtableCount)
-            return name + ": slots of interface " + Name(entry.interfaceClass) + " outside the vtable";
+            return name() + ": slots of interface " + Name(entry.interfaceClass) + " outside the vtable";
         for (uint16_t slot = 0; slot < entry.interfaceClass->vtableCount; ++slot)
             if (!SameSignature(entry.interfaceClass->vtable[slot], klass->vtable[entry.offset + slot]))
-                return name + ": method " + entry.interfaceClass->vtable[slot]->name + ": another signature than its interface slot";
+                return name() + ": method " + entry.interfaceClass->vtable[slot]->name + ": another signature than its interface slot";
     }
 
     // Fields: inside the instance (or the static block), and every word after the header declared.
@@ -160,20 +163,20 @@ std::string FindProblem(TavrecClass* klass)
         for (uint16_t i = 0; i < c->fieldCount; ++i)
         {
             const TavrecField* field = c->fields[i];
-            std::string where = name + ": field " + field->name + ": ";
+            const auto problem = [&](const char* what) { return name() + ": field " + field->name + ": " + what; };
             uint32_t size = StorageSize(field->type);
             if (field->type->attributes & kFieldAttrStatic)
             {
                 if (!(field->type->attributes & kFieldAttrLiteral) && static_cast<uint32_t>(field->offset) + size > c->staticFieldsSize)
-                    return where + "outside the static block";
+                    return problem("outside the static block");
                 continue;
             }
             if (field->offset < static_cast<int32_t>(kObjectHeaderSize))
-                return where + "inside the object header";
-            if (c == g_CoreClasses.stringClass && std::string(field->name) == "start_char")
+                return problem("inside the object header");
+            if (c == g_CoreClasses.stringClass && std::strcmp(field->name, "start_char") == 0)
                 continue; // the text runs past the instance size
             if (static_cast<uint32_t>(field->offset) + size > klass->instanceSize)
-                return where + "outside the instance";
+                return problem("outside the instance");
             for (uint32_t b = 0; b < size; ++b)
                 covered[field->offset + b] = true;
         }
@@ -184,7 +187,7 @@ std::string FindProblem(TavrecClass* klass)
         for (size_t b = w; b < w + kWord; ++b)
             anyCovered = anyCovered || covered[b];
         if (!anyCovered)
-            return name + ": the word at " + std::to_string(w) + " belongs to no declared field";
+            return name() + ": the word at " + std::to_string(w) + " belongs to no declared field";
     }
 
     // The descriptor traces exactly the reference words, or the class is scanned whole.
@@ -192,14 +195,14 @@ std::string FindProblem(TavrecClass* klass)
     ExpectedReferenceWords(klass, 0, expected);
     bool hasReferences = !expected.empty() || (klass->parent != nullptr && klass->parent->hasReferences);
     if ((klass->hasReferences != 0) != hasReferences)
-        return name + ": the reference flag disagrees with the fields";
+        return name() + ": the reference flag disagrees with the fields";
     if (klass->genericContainer != nullptr || klass->rank != 0 || klass == g_CoreClasses.stringClass || expected.empty())
         return "";
     int32_t highest = *expected.rbegin();
     if (highest >= 29)
-        return klass->collectorDescriptor == 0 ? "" : name + ": a descriptor that cannot reach word " + std::to_string(highest);
+        return klass->collectorDescriptor == 0 ? "" : name() + ": a descriptor that cannot reach word " + std::to_string(highest);
     if (klass->collectorDescriptor == 0 || TracedWords(klass->collectorDescriptor) != expected)
-        return name + ": the collector descriptor does not trace exactly the reference fields";
+        return name() + ": the collector descriptor does not trace exactly the reference fields";
     return "";
 }
 

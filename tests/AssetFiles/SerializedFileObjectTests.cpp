@@ -10,6 +10,8 @@
 #include "tools/ContentWriter/SerializedFileWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -437,5 +439,30 @@ TEST_F(SerializedFileObjectTest, AFileSetThatCannotWriteAFileFailsAndLeavesTheEa
             EXPECT_TRUE(IsDirectory(folder.File("out/a.assets")));
         else
             EXPECT_TRUE(FileBytes(folder.File("out/a.assets")) == earlier);
+    }
+}
+
+// A file written in place over an earlier one holds the new bytes and leaves no partial file; over
+// a symbolic link it replaces the link, and the file the link named keeps its bytes.
+TEST_F(SerializedFileObjectTest, AFileWrittenInPlaceReplacesWhatWasThere)
+{
+    const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    const std::vector<uint8_t> later = {'l', 'a', 't', 'e', 'r'};
+    for (const bool throughLink : {false, true})
+    {
+        SCOPED_TRACE(throughLink ? "a link in its place" : "a file in its place");
+        ovrintest::TemporaryFolder folder;
+        const std::string place = folder.File("a.assets");
+        ASSERT_TRUE(WriteBufferToFile(earlier.data(), earlier.size(), throughLink ? folder.File("named") : place));
+        if (throughLink)
+            ASSERT_EQ(::symlink(folder.File("named").c_str(), place.c_str()), 0);
+        ASSERT_TRUE(WriteFileInPlace(place, later.data(), later.size()));
+        struct stat written;
+        ASSERT_EQ(::lstat(place.c_str(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        EXPECT_TRUE(FileBytes(place) == later);
+        EXPECT_FALSE(IsRegularFile(place + ".partial"));
+        if (throughLink)
+            EXPECT_TRUE(FileBytes(folder.File("named")) == earlier);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -100,7 +101,6 @@ const nlohmann::json* JsonFields::Field(const std::string& name, bool required)
 {
     if (m_Failed)
         return nullptr;
-    m_Read.insert(name);
     auto found = m_Object->find(name);
     if (found == m_Object->end())
     {
@@ -108,6 +108,8 @@ const nlohmann::json* JsonFields::Field(const std::string& name, bool required)
             Fail(name, "missing");
         return nullptr;
     }
+    if (std::find(m_Found.begin(), m_Found.end(), &*found) == m_Found.end())
+        m_Found.push_back(&*found);
     return &*found;
 }
 
@@ -214,8 +216,10 @@ bool JsonFields::Finish()
 {
     if (m_Failed)
         return false;
+    if (m_Found.size() == m_Object->size())
+        return true;
     for (auto it = m_Object->begin(); it != m_Object->end(); ++it)
-        if (m_Read.count(it.key()) == 0)
+        if (std::find(m_Found.begin(), m_Found.end(), &*it) == m_Found.end())
             return Fail(it.key(), "unknown field");
     return true;
 }

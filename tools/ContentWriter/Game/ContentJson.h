@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace gamecontent
 {
@@ -54,7 +54,9 @@ private:
     std::string m_Path;
     const nlohmann::json* m_Object;
     std::string& m_Error;
-    std::set<std::string> m_Read;
+    // The fields asked for that the object has, as their values: a set of the names asked for
+    // cost an allocation for each field of each object read.
+    std::vector<const nlohmann::json*> m_Found;
     bool m_Failed = false;
 };
 }

@@ -48,6 +48,7 @@
 #include <iterator>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <regex>
 #include <set>
 #include <type_traits>
@@ -315,6 +316,8 @@ size_t FloatCount(ScriptValueKind kind)
     }
 }
 
+}
+
 // One serialized field of a script class: its command and what it holds.
 struct FieldSlot
 {
@@ -363,6 +366,37 @@ public:
 private:
     std::map<std::string, FieldSlot> m_Fields;
 };
+
+// Built at first use and kept: the commands by class, the fields by their run's first command
+// (a run lies inside its class's commands, which do not move once built).
+class ScriptFieldTables
+{
+public:
+    const SerializationCommandList& Commands(TavrecClass* klass)
+    {
+        auto found = m_Commands.find(klass);
+        if (found == m_Commands.end())
+        {
+            found = m_Commands.try_emplace(klass).first;
+            BuildScriptCommands(kScriptWritePass, klass, 0, found->second);
+        }
+        return found->second;
+    }
+    const FieldsOfRun& Fields(const SerializationCommand* begin, const SerializationCommand* end)
+    {
+        auto found = m_Runs.find(begin);
+        if (found == m_Runs.end())
+            found = m_Runs.try_emplace(begin, begin, end).first;
+        return found->second;
+    }
+
+private:
+    std::map<TavrecClass*, SerializationCommandList> m_Commands;
+    std::map<const SerializationCommand*, FieldsOfRun> m_Runs;
+};
+
+namespace
+{
 
 // What a run of fields lies in: a managed object, or a struct's data in place.
 ScriptTransferContext HolderContext(bool isObject, void* instance, TavrecClass* klass)
@@ -534,13 +568,14 @@ bool FieldArray(const ScriptTransferContext& holder, const SerializationCommand&
 }
 
 bool TransferRun(const ScriptTransferContext& holder, const SerializationCommand* begin, const SerializationCommand* end,
-                 const nlohmann::json& fields, const UiReferenceScope& scope, bool store, std::string& failedField,
-                 std::string& problem);
+                 const nlohmann::json& fields, const UiReferenceScope& scope, ScriptFieldTables& tables, bool store,
+                 std::string& failedField, std::string& problem);
 
 // The fields of one nested object (a struct in place, or a class's object: a null one made and
 // stored when storing) from the JSON object of its fields. "<name>/<field>" fails as failedField.
 bool TransferNested(void* slotAddress, TavrecClass* klass, const FieldSlot& slot, const nlohmann::json& given,
-                    const UiReferenceScope& scope, bool store, std::string& failedField, std::string& problem)
+                    const UiReferenceScope& scope, ScriptFieldTables& tables, bool store, std::string& failedField,
+                    std::string& problem)
 {
     if (!given.is_object())
     {
@@ -561,7 +596,7 @@ bool TransferNested(void* slotAddress, TavrecClass* klass, const FieldSlot& slot
         nested = HolderContext(true, object, klass);
     }
     std::string inner;
-    if (TransferRun(nested, slot.nestedBegin, slot.nestedEnd, given, scope, store, inner, problem))
+    if (TransferRun(nested, slot.nestedBegin, slot.nestedEnd, given, scope, tables, store, inner, problem))
         return true;
     failedField = inner;
     return false;
@@ -570,7 +605,8 @@ bool TransferNested(void* slotAddress, TavrecClass* klass, const FieldSlot& slot
 // Sets or compares one field of the holder from its JSON value. The failed part below the field
 // ("3/toggle" of a list of nested objects) is set in failedField.
 bool TransferSlot(const ScriptTransferContext& holder, const FieldSlot& slot, const nlohmann::json& given,
-                  const UiReferenceScope& scope, bool store, std::string& failedField, std::string& problem)
+                  const UiReferenceScope& scope, ScriptFieldTables& tables, bool store, std::string& failedField,
+                  std::string& problem)
 {
     const SerializationCommand& command = *slot.command;
     const ScriptFieldDescriptor& field = command.field;
@@ -580,7 +616,7 @@ bool TransferSlot(const ScriptTransferContext& holder, const FieldSlot& slot, co
     case FieldSlot::kSingle:
         return TransferValue(address, field.valueKind, field.fieldClass, given, scope, store, problem);
     case FieldSlot::kNested:
-        return TransferNested(address, field.fieldClass, slot, given, scope, store, failedField, problem);
+        return TransferNested(address, field.fieldClass, slot, given, scope, tables, store, failedField, problem);
     case FieldSlot::kValueArray:
     case FieldSlot::kNestedArray:
         break;
@@ -613,7 +649,7 @@ bool TransferSlot(const ScriptTransferContext& holder, const FieldSlot& slot, co
             continue;
         }
         std::string inner;
-        if (!TransferNested(element, field.transferClass, slot, given[i], scope, store, inner, problem))
+        if (!TransferNested(element, field.transferClass, slot, given[i], scope, tables, store, inner, problem))
         {
             failedField = inner.empty() ? std::to_string(i) : std::to_string(i) + "/" + inner;
             return false;
@@ -625,10 +661,10 @@ bool TransferSlot(const ScriptTransferContext& holder, const FieldSlot& slot, co
 // Sets or compares every field the JSON object names on the holder; failedField is the JSON path
 // below the object ("toggleList/1/type").
 bool TransferRun(const ScriptTransferContext& holder, const SerializationCommand* begin, const SerializationCommand* end,
-                 const nlohmann::json& fields, const UiReferenceScope& scope, bool store, std::string& failedField,
-                 std::string& problem)
+                 const nlohmann::json& fields, const UiReferenceScope& scope, ScriptFieldTables& tables, bool store,
+                 std::string& failedField, std::string& problem)
 {
-    const FieldsOfRun declared(begin, end);
+    const FieldsOfRun& declared = tables.Fields(begin, end);
     for (auto it = fields.begin(); it != fields.end(); ++it)
     {
         failedField = it.key();
@@ -639,7 +675,7 @@ bool TransferRun(const ScriptTransferContext& holder, const SerializationCommand
             return false;
         }
         std::string inner;
-        if (!TransferSlot(holder, *slot, it.value(), scope, store, inner, problem))
+        if (!TransferSlot(holder, *slot, it.value(), scope, tables, store, inner, problem))
         {
             if (!inner.empty())
                 failedField += "/" + inner;
@@ -658,10 +694,11 @@ bool TransferFields(ScriptingObject* instance, const nlohmann::json& fields, con
 {
     TavrecObjectHeader* object = ToManagedObject(instance);
     TavrecClass* klass = tavrec::vm::Object::GetClass(object);
-    SerializationCommandList list;
-    BuildScriptCommands(kScriptWritePass, klass, 0, list);
+    ScriptFieldTables own;
+    ScriptFieldTables& tables = scope.fieldTables != nullptr ? *scope.fieldTables : own;
+    const SerializationCommandList& list = tables.Commands(klass);
     const SerializationCommand* begin = list.commands.data();
-    return TransferRun(HolderContext(true, object, klass), begin, begin + list.commands.size(), fields, scope, store,
+    return TransferRun(HolderContext(true, object, klass), begin, begin + list.commands.size(), fields, scope, tables, store,
                        failedField, problem);
 }
 
@@ -787,6 +824,7 @@ private:
     // The characters' sources by name, compiled when a prefab first names one: its asset and atlas.
     std::map<std::string, std::pair<std::string, std::string>> m_CharacterSources;
     std::map<std::string, std::vector<Object*>> m_Characters;
+    ScriptFieldTables m_FieldTables;
 };
 
 Texture2D* UiBuilder::MakeTexture(const std::string& name, int width, int height)
@@ -852,18 +890,26 @@ bool UiBuilder::MakeShared()
 
 bool UiBuilder::BuildAtlas(const AtlasSource& atlas)
 {
-    std::vector<std::vector<uint8_t>> pictures;
-    std::vector<AtlasInput> inputs;
+    // Every sprite painted into one block, left uncleared: painting writes each of its bytes.
+    std::vector<size_t> offsets;
+    size_t pictureBytes = 0;
     for (const AtlasSpriteSource& sprite : atlas.sprites)
-        pictures.push_back(m_Painter.Paint(sprite.name, sprite.width, sprite.height, sprite.rgb));
+    {
+        offsets.push_back(pictureBytes);
+        pictureBytes += size_t(sprite.width) * size_t(sprite.height) * 4;
+    }
+    const auto pictures = std::make_unique_for_overwrite<uint8_t[]>(pictureBytes);
+    std::vector<AtlasInput> inputs;
     for (size_t i = 0; i < atlas.sprites.size(); ++i)
     {
+        const AtlasSpriteSource& sprite = atlas.sprites[i];
+        m_Painter.PaintInto(pictures.get() + offsets[i], sprite.name, sprite.width, sprite.height, sprite.rgb);
         AtlasInput input;
-        input.width = atlas.sprites[i].width;
-        input.height = atlas.sprites[i].height;
+        input.width = sprite.width;
+        input.height = sprite.height;
         input.format = kTexFormatARGB32;
-        input.data = pictures[i].data();
-        input.name = atlas.sprites[i].name.c_str();
+        input.data = pictures.get() + offsets[i];
+        input.name = sprite.name.c_str();
         inputs.push_back(input);
     }
     AtlasPlan plan;
@@ -1103,6 +1149,7 @@ bool UiBuilder::SetFields(const ScreenSource& screen)
 {
     UiReferenceScope scope{m_Nodes.front().second, &m_Content.atlasObjects, m_Font, &m_Textures, &m_Sounds};
     scope.prefabs = &m_Screens;
+    scope.fieldTables = &m_FieldTables;
     scope.character = [this](const std::string& name, std::string& problem) { return Character(name, problem); };
     for (const auto& [component, behaviour] : m_Behaviours)
     {

@@ -36,6 +36,7 @@ struct TavrecClass;
 
 namespace gamecontent
 {
+class ScriptFieldTables;
 // The UI font's resource path.
 extern const char* const kUiFontResourcePath;
 // The shader the battle's scenery layers and sprite-sheet effects find by name.
@@ -130,6 +131,9 @@ struct UiReferenceScope
     // {"character": "<name>"}: the character's compiled asset and atlas (Characters/<name>.json),
     // null with the problem for a name the content lacks.
     std::function<const std::vector<Object*>*(const std::string& name, std::string& problem)> character;
+    // The classes' serialized fields, kept across calls by the one who sets many instances' fields;
+    // null: looked up for each call.
+    ScriptFieldTables* fieldTables = nullptr;
 };
 
 // Sets (store) or compares every field the JSON names on the instance: values of the field's

@@ -64,25 +64,22 @@ int main(int argc, char** argv)
     StartScriptingRuntime(0, nullptr);
     std::vector<std::string> resources;
     std::string error;
-    bool written = false;
-    {
-        gamecontent::UiContent ui;
-        // After the UI content: the data folder it holds names the content's objects.
-        gamecontent::OutputFiles files;
-        written = gamecontent::StartUiScripting(error) &&
-                  gamecontent::BuildGameContent(argv[1], files, error, &resources, {}, &ui) &&
-                  (gameFolder == nullptr || CheckScreenFindPaths(ui, gameFolder, error)) &&
-                  gamecontent::WriteOutputFiles(argv[2], files, error);
-    }
+    gamecontent::UiContent ui;
+    // After the UI content: the data folder it holds names the content's objects.
+    gamecontent::OutputFiles files;
+    const bool written = gamecontent::StartUiScripting(error) &&
+                         gamecontent::BuildGameContent(argv[1], files, error, &resources, {}, &ui) &&
+                         (gameFolder == nullptr || CheckScreenFindPaths(ui, gameFolder, error)) &&
+                         gamecontent::WriteOutputFiles(argv[2], files, error);
     if (!written)
         std::fprintf(stderr, "WriteGameContent: %s\n", error.c_str());
     else if (listResources)
         for (const std::string& path : resources)
             std::printf("%s\n", path.c_str());
-    // Left the way the player leaves: the engine's objects first, then the script runtime, then
-    // the engine runtime.
-    CleanupEngine();
-    StopScriptingRuntime();
-    ReleaseEngineRuntimeAtExit();
-    return written ? 0 : 1;
+    // Every file is closed and in its place, or was never started: nothing is left to write but
+    // the standard streams. Destroying the tens of thousands of objects, the script runtime and
+    // the engine one by one cost a tenth of the run and gave the OS nothing it does not take back
+    // itself at exit.
+    std::fflush(nullptr);
+    std::_Exit(written ? 0 : 1);
 }
