@@ -310,7 +310,11 @@ bool SerializedFileWriter::BuildInto(SerializedFileSink& sink, bool& sinkFailed)
                 file.insert(file.end(), object.bytes.begin(), object.bytes.end());
             else
             {
-                file.reserve(file.size() + object.measuredSize + kTransferBlockSize);
+                // Grown by doubling: a reserve of exactly what each object needs moved the whole
+                // pending buffer every few objects.
+                const size_t needed = file.size() + object.measuredSize + kTransferBlockSize;
+                if (needed > file.capacity())
+                    file.reserve(std::max(needed, 2 * file.capacity()));
                 AppendingCacheWriter into(file);
                 sizesHeld = TransferInto(*object.source, object.options, into) == object.measuredSize && sizesHeld;
             }
