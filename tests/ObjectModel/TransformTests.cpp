@@ -777,6 +777,69 @@ TEST_F(TransformTest, ConsistencyRelinksAFatherThatDoesNotListTheChildAndZeroesN
     EXPECT_EQ(child.GetLocalPosition(), Vector3f(0, 1, 0));
 }
 
+// Each of the ten local values made non-finite in turn, and rotations off unit length: the repair
+// zeroes what is not finite and normalises the rotation, and leaves a sound transform's bits alone.
+TEST_F(TransformTest, TheLoadRepairZeroesEachNonFiniteValueAndNormalisesTheRotation)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Vector3f position(1, 2, 3), scale(4, 5, 6);
+    const Quaternionf identity(0, 0, 0, 1);
+    struct Row
+    {
+        const char* name;
+        int value; // index into rotation, position, scale; -1 for none
+        float stored;
+        Quaternionf rotation, repairedRotation;
+    };
+    const Row rows[] = {
+        {"sound", -1, 0, identity, identity},
+        {"rotation x", 0, nan, identity, identity},
+        {"rotation y", 1, inf, identity, identity},
+        {"rotation z", 2, -inf, identity, identity},
+        {"rotation w", 3, nan, identity, identity},
+        {"position x", 4, inf, identity, identity},
+        {"position y", 5, nan, identity, identity},
+        {"position z", 6, -inf, identity, identity},
+        {"scale x", 7, nan, identity, identity},
+        {"scale y", 8, inf, identity, identity},
+        {"scale z", 9, nan, identity, identity},
+        {"twice unit length", -1, 0, Quaternionf(0, 0, 0, 2), identity},
+        {"length five", -1, 0, Quaternionf(0, 0, 3, 4), Quaternionf(0, 0, 3.0f / 5.0f, 4.0f / 5.0f)},
+        {"too short", -1, 0, Quaternionf(0, 1e-6f, 0, 0), identity},
+    };
+    Transform& transform = Make("repaired");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        float values[10] = {row.rotation.x, row.rotation.y, row.rotation.z, row.rotation.w, position.x,
+                            position.y,     position.z,     scale.x,        scale.y,        scale.z};
+        if (row.value >= 0)
+            values[row.value] = row.stored;
+        transform.SetLocalRotationWithoutNotify(Quaternionf(values[0], values[1], values[2], values[3]));
+        transform.SetLocalPositionWithoutNotify(Vector3f(values[4], values[5], values[6]));
+        transform.SetLocalScaleWithoutNotify(Vector3f(values[7], values[8], values[9]));
+        float repaired[10];
+        std::copy(values, values + 10, repaired);
+        if (row.value >= 0)
+            repaired[row.value] = 0;
+        if (row.value < 4)
+        {
+            const Quaternionf& rotation = row.value >= 0 ? identity : row.repairedRotation;
+            repaired[0] = rotation.x, repaired[1] = rotation.y, repaired[2] = rotation.z, repaired[3] = rotation.w;
+        }
+
+        transform.CheckConsistency();
+
+        EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(repaired[0], repaired[1], repaired[2], repaired[3]));
+        EXPECT_EQ(transform.GetLocalPosition(), Vector3f(repaired[4], repaired[5], repaired[6]));
+        EXPECT_EQ(transform.GetLocalScale(), Vector3f(repaired[7], repaired[8], repaired[9]));
+        // The repaired values are what the world matrix is made of afterwards.
+        Matrix4x4f world;
+        transform.GetLocalToWorldMatrix(world);
+        EXPECT_EQ(world.GetPosition(), transform.GetLocalPosition());
+    }
+}
+
 TEST_F(TransformTest, AParentLoopReadFromDataIsBrokenWhenChecked)
 {
     Transform& a = Make("a");

@@ -415,6 +415,20 @@ void ZeroIfNotFinite(float& value)
         value = 0.0f;
 }
 
+// As a sound read leaves the local values: every one finite and the rotation of exactly unit length
+// (which NormalizeSafe returns as it is). The load repair would then change none of them, and the
+// wake-up skips its copies and compares.
+bool LocalValuesNeedNoRepair(const Quaternionf& rotation, const Vector3f& position, const Vector3f& scale)
+{
+    // One test of all ten, without a branch each.
+    const float values[] = {rotation.x, rotation.y, rotation.z, rotation.w, position.x,
+                            position.y, position.z, scale.x,    scale.y,    scale.z};
+    bool finite = true;
+    for (float value : values)
+        finite &= std::isfinite(value);
+    return finite && SqrMagnitude(rotation) == 1.0f;
+}
+
 // The length of the first path segment (up to "/" or the end).
 size_t SegmentLength(const char* path)
 {
@@ -2019,21 +2033,24 @@ void Transform::CheckConsistency()
     else
         BreakParentCycle();
     Super::CheckConsistency();
-    const Quaternionf storedRotation = m_LocalRotation;
-    const Vector3f storedPosition = m_LocalPosition, storedScale = m_LocalScale;
-    for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
-                         &m_LocalScale.y, &m_LocalScale.z})
-        ZeroIfNotFinite(*value);
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
-    // Every write of the scale recomputes its kind, the read's too: only a scale zeroed here needs it.
-    const bool scaleChanged = std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0;
-    if (scaleChanged)
-        RecomputeScaleKind();
-    // A cache made from the stored values is no longer what they give.
-    if (scaleChanged || std::memcmp(&storedRotation, &m_LocalRotation, sizeof storedRotation) != 0 ||
-        std::memcmp(&storedPosition, &m_LocalPosition, sizeof storedPosition) != 0)
-        NoteHierarchyEdit();
+    if (!LocalValuesNeedNoRepair(m_LocalRotation, m_LocalPosition, m_LocalScale))
+    {
+        const Quaternionf storedRotation = m_LocalRotation;
+        const Vector3f storedPosition = m_LocalPosition, storedScale = m_LocalScale;
+        for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                             &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                             &m_LocalScale.y, &m_LocalScale.z})
+            ZeroIfNotFinite(*value);
+        m_LocalRotation = NormalizeSafe(m_LocalRotation);
+        // Every write of the scale recomputes its kind, the read's too: only a scale zeroed here needs it.
+        const bool scaleChanged = std::memcmp(&storedScale, &m_LocalScale, sizeof storedScale) != 0;
+        if (scaleChanged)
+            RecomputeScaleKind();
+        // A cache made from the stored values is no longer what they give.
+        if (scaleChanged || std::memcmp(&storedRotation, &m_LocalRotation, sizeof storedRotation) != 0 ||
+            std::memcmp(&storedPosition, &m_LocalPosition, sizeof storedPosition) != 0)
+            NoteHierarchyEdit();
+    }
 
     const bool listedByParent = acceptedByParent && s_HierarchyEdits == editsAtStart;
     if (Transform* father = listedByParent ? nullptr : GetParent())
