@@ -10,6 +10,7 @@
 #include "Runtime/MeshTexture/Image/ImageDecoding.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
 #include "Runtime/ObjectModel/Math/MathUtility.h"
+#include "Runtime/ObjectModel/Serialize/CacherRead.h"
 #include "Runtime/ObjectModel/Threads/Mutex.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
@@ -19,7 +20,13 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 OVRIN_IMPLEMENT_OBJECT_CLASS(Texture2D)
 
@@ -40,6 +47,80 @@ LoadedTextureQueue& GetLoadedTextureQueue()
 {
     static LoadedTextureQueue queue;
     return queue;
+}
+
+// Pixels of at least this size read from a file on disk are mapped rather than copied: below it
+// the copy costs less than making and removing the view.
+const size_t kMappedPixelsAtLeast = 64 * 1024;
+// A view keeps the alignment of the pixels' place in the file, which the stream gives its typeless
+// data; the pixel readers load unaligned, so a view need not have the allocation's kDataAlignment.
+const size_t kMappedPixelsAlignment = 4;
+
+// A private copy-on-write view of a file's pixel bytes: the system reads a page when it is first
+// touched (an upload, a script's read), a write stays in this process, and the texture's memory is
+// the file's cached pages until then. Keyed by the pixel pointer the texture holds, so that
+// freeing the pixels finds the view to remove.
+struct PixelView
+{
+    void* base;
+    size_t length;
+};
+struct PixelViews
+{
+    Mutex mutex;
+    std::unordered_map<const uint8_t*, PixelView> views;
+};
+PixelViews& GetPixelViews()
+{
+    static PixelViews s_Views;
+    return s_Views;
+}
+
+// The view of [position, position + size + slack) of the file the cacher reads, or null where
+// there is none to make (a stream in memory, a file no longer the one the cacher opened, a range
+// that reaches its end or is not aligned): the caller then copies the bytes.
+uint8_t* MapFilePixels(const CacheReaderBase* cacher, size_t position, size_t size, size_t slack)
+{
+    const auto* file = dynamic_cast<const FileCacherRead*>(cacher);
+    if (file == nullptr || size < kMappedPixelsAtLeast || position % kMappedPixelsAlignment != 0 ||
+        position + size + slack > file->GetLength())
+        return nullptr;
+    const int descriptor = ::open(file->GetSourceName().c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status = {};
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t start = position - position % page;
+    const size_t length = position + size + slack - start;
+    void* base = MAP_FAILED;
+    // The same length as the file the cacher opened: a file replaced since is read by the copy.
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && size_t(status.st_size) == file->GetLength())
+        base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, off_t(start));
+    ::close(descriptor);
+    if (base == MAP_FAILED)
+        return nullptr;
+    uint8_t* pixels = static_cast<uint8_t*>(base) + (position - start);
+    PixelViews& views = GetPixelViews();
+    MutexLock lock(views.mutex);
+    views.views.emplace(pixels, PixelView{base, length});
+    return pixels;
+}
+
+// Removes the view holding pixels; false when they are not a view's (an allocation).
+bool UnmapPixels(const uint8_t* pixels)
+{
+    PixelViews& views = GetPixelViews();
+    PixelView view = {};
+    {
+        MutexLock lock(views.mutex);
+        auto found = views.views.find(pixels);
+        if (found == views.views.end())
+            return false;
+        view = found->second;
+        views.views.erase(found);
+    }
+    ::munmap(view.base, view.length);
+    return true;
 }
 
 int FloorLog2(int value)
@@ -236,7 +317,7 @@ void Texture2D::DeleteGfxTextures()
 
 void Texture2D::FreeImageData()
 {
-    if (m_TexData != nullptr)
+    if (m_TexData != nullptr && !UnmapPixels(m_TexData))
         OVRIN_FREE(GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture, m_TexData);
     m_TexData = nullptr;
 }
@@ -823,12 +904,19 @@ template <class TransferFunction> void Texture2D::TransferImageData(TransferFunc
             fault = "the file ends inside its image data";
         if (fault == nullptr)
         {
-            const MemoryLabel label = GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture;
             const size_t slack = size_t(GetBytesFromTextureFormat(m_TextureFormat));
-            m_TexData =
-                static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(label, size_t(size) + slack, kDataAlignment));
-            transfer.ReadTypelessDataBytes(m_TexData, size);
-            if (transfer.GetCachedReader().IsCorrupt())
+            CachedReader& reader = transfer.GetCachedReader();
+            m_TexData = MapFilePixels(reader.GetCacher(), reader.GetPosition(), size, slack);
+            if (m_TexData != nullptr)
+                transfer.ReadTypelessDataBytes(nullptr, size);
+            else
+            {
+                const MemoryLabel label = GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture;
+                m_TexData =
+                    static_cast<uint8_t*>(OVRIN_MALLOC_ALIGNED(label, size_t(size) + slack, kDataAlignment));
+                transfer.ReadTypelessDataBytes(m_TexData, size);
+            }
+            if (reader.IsCorrupt())
                 fault = "the file ends inside its image data";
         }
         else

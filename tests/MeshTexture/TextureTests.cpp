@@ -15,6 +15,9 @@
 #include "tools/ContentWriter/Texture2DBuilder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -644,6 +647,76 @@ TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
     WriteObjectToBuffer(*texture, engineBytes, 0);
     EXPECT_EQ(engineBytes, WriteTransferBytes(again));
     Object::DestroyByInstanceID(reference.GetInstanceID());
+}
+}
+}
+
+namespace texturetest
+{
+namespace
+{
+// Lines of this process's memory map that view the file at path.
+int MappingsOfFile(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0;
+    return count;
+}
+
+Texture2DBuilder LargeBuilder(const char* name, uint8_t seed)
+{
+    Texture2DBuilder builder;
+    builder.name = name;
+    builder.width = 256;
+    builder.height = 128;
+    builder.format = kTexFormatRGBA32;
+    builder.readable = true;
+    builder.images.resize(size_t(256) * 128 * 4);
+    for (size_t i = 0; i < builder.images.size(); ++i)
+        builder.images[i] = uint8_t(i * 7 + seed);
+    return builder;
+}
+
+// Large pixels read from a file on disk are a private view of the file: a write stays in the
+// process, the view goes with the texture, and pixels that end the file are copied.
+TEST_F(TextureTest, LargePixelsReadFromAFileAreAPrivateViewReleasedWithTheTexture)
+{
+    ovrintest::TemporaryFolder folder;
+    const std::string path = folder.File("large.assets");
+    // Four-letter names: the builder writes a name without the padding the engine's read expects.
+    const Texture2DBuilder first = LargeBuilder("View", 1), last = LargeBuilder("Copy", 2);
+    {
+        Texture2DBuilder writtenFirst = first, writtenLast = last;
+        SerializedFileWriter writer;
+        writer.AddObject(1, Texture2DBuilder::kClassID, writtenFirst);
+        writer.AddObject(2, Texture2DBuilder::kClassID, writtenLast);
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    auto manager = std::make_unique<PersistentManager>(2);
+    PPtr<Texture2D> firstReference(manager->InstanceIDFromPathAndLocalID(path, 1));
+    PPtr<Texture2D> lastReference(manager->InstanceIDFromPathAndLocalID(path, 2));
+    Texture2D* texture = firstReference.Resolve();
+    Texture2D* ending = lastReference.Resolve();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(ending, nullptr);
+    ASSERT_NE(texture->GetRawImageData(), nullptr);
+    ASSERT_NE(ending->GetRawImageData(), nullptr);
+    EXPECT_EQ(0, std::memcmp(texture->GetRawImageData(), first.images.data(), first.images.size()));
+    EXPECT_EQ(0, std::memcmp(ending->GetRawImageData(), last.images.data(), last.images.size()));
+    // The first one's pixels are viewed in place; the last one's slack would reach past the end.
+    EXPECT_EQ(MappingsOfFile(path), 1);
+
+    texture->GetRawImageData()[0] = uint8_t(~first.images[0]);
+    EXPECT_EQ(texture->GetRawImageData()[0], uint8_t(~first.images[0]));
+    Object::DestroyByInstanceID(firstReference.GetInstanceID());
+    EXPECT_EQ(MappingsOfFile(path), 0);
+    std::ifstream stored(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), first.images.begin(), first.images.end()), bytes.end());
+    Object::DestroyByInstanceID(lastReference.GetInstanceID());
+    EXPECT_EQ(MappingsOfFile(path), 0);
 }
 }
 }
