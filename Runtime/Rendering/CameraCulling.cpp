@@ -611,29 +611,92 @@ bool SameCullInputs(const VisibleListCache& cache, const SceneCullingParameters&
            SameBytes(kept.layerCullDistances, parameters.layerCullDistances) &&
            SameBytes(kept.position, parameters.position) && SameBytes(kept.forward, parameters.forward);
 }
+
+// Past this many edited nodes a cull of every node costs less than patching the kept lists.
+constexpr size_t kMostNodesTestedAgain = 64;
+
+// The kept lists and records of a still camera made those of this cull, whose scene differs only in
+// the edited nodes (handles, repeats allowed): each is tested again as a whole cull tests it, and
+// enters, stays in (its record filled again) or leaves its list in the list's order. false where a
+// whole cull must run instead (a node asking for "OnWillRenderObject"; the lists then hold anything).
+bool CullEditedNodesAgain(const SceneCullingParameters& parameters, CameraCullResults& results,
+                          std::vector<int32_t>& edited)
+{
+    if (edited.size() > 1)
+    {
+        std::sort(edited.begin(), edited.end());
+        edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+    }
+    const int covered = parameters.renderers[kCullListCoveredScene].count;
+    for (int32_t handle : edited)
+    {
+        const int list = handle < covered ? kCullListCoveredScene : kCullListScene;
+        const int32_t index = handle < covered ? handle : handle - covered;
+        const CullRendererListView& view = parameters.renderers[list];
+        if (handle < 0 || index >= view.count)
+            return false;
+        const SceneNode& node = view.nodes[index];
+        if (node.needsWillRenderCallback)
+            return false;
+        // The scalar test a whole cull's set of planes answers as, for a few boxes.
+        const bool visible =
+            IntersectAABBPlanes(view.bounds[index], parameters.cullingPlanes, parameters.cullingPlaneCount) &&
+            PassesNodeTest(parameters, node, view.bounds[index]);
+        std::vector<int32_t>& indices = results.visibleIndices[list];
+        const auto at = std::lower_bound(indices.begin(), indices.end(), index);
+        const bool listed = at != indices.end() && *at == index;
+        // The records follow the lists, the covered list first.
+        const size_t record =
+            size_t(at - indices.begin()) +
+            (list == kCullListScene ? results.visibleIndices[kCullListCoveredScene].size() : 0);
+        if (visible && node.renderer == nullptr)
+            return false;
+        if (visible && listed)
+            results.nodes[record] = VisibleNode(node.renderer->GetUpdatedTransformInfo(), node.renderer);
+        else if (visible)
+        {
+            results.nodes.insert(results.nodes.begin() + ptrdiff_t(record),
+                                 VisibleNode(node.renderer->GetUpdatedTransformInfo(), node.renderer));
+            indices.insert(at, index);
+        }
+        else if (listed)
+        {
+            results.nodes.erase(results.nodes.begin() + ptrdiff_t(record));
+            indices.erase(at);
+        }
+    }
+    return true;
+}
 }
 
 void CullScene(SceneCullingParameters& parameters, CameraCullResults& results)
 {
     RendererScene* scene = GetRendererScenePtr();
-    // A still scene seen by a still camera: the last cull's lists and records stand.
+    // A still camera over a still scene: the last cull's lists and records stand; over a scene where
+    // a few nodes were edited since (renderers moved), they stand but for those nodes, tested again.
     VisibleListCache& cache = results.visibleListCache;
     const uint64_t sceneEdits = RendererScene::GetEdits();
     const bool keepable = scene != nullptr && CullsSceneListsOnly(parameters);
-    const bool reuse = keepable && cache.aside && cache.sceneEdits == sceneEdits &&
-                       SameCullInputs(cache, parameters, results.lodMasks);
+    const bool sameView = keepable && cache.aside && SameCullInputs(cache, parameters, results.lodMasks);
+    std::vector<int32_t>& edited = cache.editedNodes;
+    edited.clear();
+    const bool reuse = sameView && cache.sceneEdits == sceneEdits;
+    const bool patch = sameView && !reuse && scene->NodesEditedSince(cache.sceneEdits, edited) &&
+                       edited.size() <= kMostNodesTestedAgain;
     cache.kept = false;
     cache.aside = false;
     std::vector<int32_t>& willRender = results.willRenderIDs;
     willRender.clear();
-    if (reuse)
+    bool taken = false;
+    if (reuse || patch)
     {
         // Kept only when no node asked for "OnWillRenderObject", which no edit has changed since.
         for (int list = 0; list <= kCullListScene; ++list)
             results.visibleIndices[list].swap(cache.visibleIndices[list]);
         results.nodes.swap(cache.nodes);
+        taken = !patch || CullEditedNodesAgain(parameters, results, edited);
     }
-    else
+    if (!taken)
     {
         if (parameters.occlusionDataPresent)
             CullSceneWithOcclusion(parameters, results);

@@ -159,6 +159,8 @@ struct VisibleListCache
     std::vector<uint8_t> lodMasks;
     std::vector<int32_t> visibleIndices[kCullListScene + 1];
     std::vector<VisibleNode> nodes;
+    // The scene's nodes edited since the kept cull, for its storage only.
+    std::vector<int32_t> editedNodes;
 };
 
 struct CameraCullResults

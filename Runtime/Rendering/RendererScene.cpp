@@ -40,12 +40,12 @@ RendererScene* GetRendererScenePtr()
 
 RendererScene::RendererScene()
 {
-    ++s_Edits;
+    NoteSceneEdit();
 }
 
 RendererScene::~RendererScene()
 {
-    ++s_Edits;
+    NoteSceneEdit();
     m_IntermediateRenderers.Clear();
     m_Query.reset();
     m_PortalStates.clear();
@@ -56,7 +56,7 @@ int RendererScene::AddRenderer(BaseRenderer& renderer)
 {
     if (m_CallbackDepth > 0)
         return -1;
-    ++s_Edits;
+    NoteSceneEdit();
     const int handle = int(m_Nodes.size());
     SceneNode node;
     node.renderer = &renderer;
@@ -80,7 +80,7 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         ErrorString("Invalid SceneHandle");
         return nullptr;
     }
-    ++s_Edits;
+    NoteSceneEdit();
     SceneNode& node = m_Nodes[size_t(handle)];
     BaseRenderer* renderer = node.renderer;
     if (m_CallbackDepth > 0)
@@ -124,7 +124,7 @@ void RendererScene::MarkBoundsDirty(int handle)
     if (handle < 0 || handle >= int(m_Nodes.size()))
         return;
     // The renderer's transform information changed too, whether or not the node is queued.
-    ++s_Edits;
+    NoteNodeEdit(handle);
     SceneNode& node = m_Nodes[size_t(handle)];
     if (node.dirtyBounds)
         return;
@@ -132,10 +132,19 @@ void RendererScene::MarkBoundsDirty(int handle)
     m_DirtyHandles.push_back(handle);
 }
 
+bool RendererScene::NodesEditedSince(uint64_t edits, std::vector<int32_t>& handles) const
+{
+    if (edits < m_NodeEditsFrom || edits > s_Edits)
+        return false;
+    const auto first = std::partition_point(m_NodeEdits.begin(), m_NodeEdits.end(),
+                                            [edits](const NodeEdit& edit) { return edit.edit <= edits; });
+    for (auto at = first; at != m_NodeEdits.end(); ++at)
+        handles.push_back(at->handle);
+    return true;
+}
+
 void RendererScene::UpdateDirtyBounds()
 {
-    if (!m_DirtyHandles.empty())
-        ++s_Edits;
     for (int32_t handle : m_DirtyHandles)
     {
         if (handle >= int(m_Nodes.size()))
@@ -143,6 +152,7 @@ void RendererScene::UpdateDirtyBounds()
         SceneNode& node = m_Nodes[size_t(handle)];
         if (!node.dirtyBounds)
             continue;
+        NoteNodeEdit(handle);
         if (node.renderer != nullptr)
             m_Bounds[size_t(handle)] = node.renderer->GetWorldAABB();
         node.dirtyBounds = false;
@@ -239,7 +249,7 @@ int RendererScene::SetPortalState(int portalIndex, bool open)
 
 void RendererScene::ResetOcclusionState()
 {
-    ++s_Edits;
+    NoteSceneEdit();
     m_Tome = nullptr;
     m_Query.reset();
     m_PortalStates.clear();
@@ -258,7 +268,7 @@ void RendererScene::ResetOcclusionState()
 
 void RendererScene::SwapNodes(int a, int b)
 {
-    ++s_Edits;
+    NoteSceneEdit();
     std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
     std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
     std::swap(m_Visibility[size_t(a)], m_Visibility[size_t(b)]);
@@ -268,7 +278,7 @@ void RendererScene::SwapNodes(int a, int b)
 
 void RendererScene::RebuildFromOcclusionData()
 {
-    ++s_Edits;
+    NoteSceneEdit();
     UpdateDirtyBounds();
     ResetOcclusionState();
     SceneSettings* settings = GetSceneSettings();

@@ -51,14 +51,14 @@ public:
     // The node to change: every change of a node or its bounds counts as an edit.
     SceneNode& EditNode(int handle)
     {
-        ++s_Edits;
+        NoteNodeEdit(handle);
         return m_Nodes[size_t(handle)];
     }
     const SceneNode* GetNodes() const { return m_Nodes.data(); }
     const AABB& GetBounds(int handle) const { return m_Bounds[size_t(handle)]; }
     void SetBounds(int handle, const AABB& bounds)
     {
-        ++s_Edits;
+        NoteNodeEdit(handle);
         m_Bounds[size_t(handle)] = bounds;
     }
     const AABB* GetBoundsArray() const { return m_Bounds.data(); }
@@ -66,6 +66,11 @@ public:
     // (a bounds mark), in any scene, and every scene made or freed: unchanged between two culls, a cull of the scene's nodes with
     // the same parameters finds the same visible nodes with the same records.
     static uint64_t GetEdits() { return s_Edits; }
+    // Appends the handles of this scene's nodes edited (a node, its bounds or a bounds mark) after
+    // the count of edits, once or more each; false where the scene changed otherwise since (a node
+    // added, removed or moved to another handle, the occlusion state reset) or the record of those
+    // edits no longer reaches back so far.
+    bool NodesEditedSince(uint64_t edits, std::vector<int32_t>& handles) const;
     uint8_t GetVisibility(int handle) const { return m_Visibility[size_t(handle)]; }
     // Renderers covered by the occlusion data: the first nodes.
     int GetCoveredCount() const { return m_CoveredCount; }
@@ -98,6 +103,25 @@ public:
     void ResetOcclusionState();
 
 private:
+    // An edit of one node (counted, and recorded for NodesEditedSince), and one of the scene's
+    // nodes as a whole (counted; the record starts again).
+    void NoteNodeEdit(int handle)
+    {
+        ++s_Edits;
+        // A node edited again at once (marked, then its bounds refreshed) takes the later count.
+        if (!m_NodeEdits.empty() && m_NodeEdits.back().handle == handle)
+            m_NodeEdits.back().edit = s_Edits;
+        else if (m_NodeEdits.size() == kNodeEditRecordLimit)
+            NoteSceneEdit();
+        else
+            m_NodeEdits.push_back(NodeEdit{s_Edits, handle});
+    }
+    void NoteSceneEdit()
+    {
+        ++s_Edits;
+        m_NodeEdits.clear();
+        m_NodeEditsFrom = s_Edits;
+    }
     void SwapNodes(int a, int b);
     void TellHandle(int handle);
 
@@ -113,6 +137,16 @@ private:
     int m_CoveredCount = 0;
     int m_CallbackDepth = 0;
     bool m_RebuildNeeded = false;
+    // The node edits since m_NodeEditsFrom, by the count each made: a few a frame while renderers
+    // move, started again past the limit.
+    struct NodeEdit
+    {
+        uint64_t edit;
+        int32_t handle;
+    };
+    static constexpr size_t kNodeEditRecordLimit = 4096;
+    std::vector<NodeEdit> m_NodeEdits;
+    uint64_t m_NodeEditsFrom = 0;
     static inline uint64_t s_Edits = 1;
 };
 

@@ -851,6 +851,17 @@ TEST_F(RenderLoopTest, AKeptCullFollowsEveryChangeOfRenderersTransformsCameraAnd
         camera.GetRenderLoop().TakeCullResults();
         return record();
     };
+    // The last cull's visible lists of the scene's nodes, which say who becomes visible.
+    const auto visibleLists = [&]
+    {
+        std::unique_ptr<CameraCullResults> results = camera.GetRenderLoop().TakeCullResults();
+        std::vector<std::vector<int32_t>> lists;
+        if (results != nullptr)
+            lists.assign(std::begin(results->visibleIndices),
+                         std::begin(results->visibleIndices) + kCullListScene + 1);
+        camera.GetRenderLoop().KeepCullResults(std::move(results));
+        return lists;
+    };
     record();
     std::vector<std::string> last = record();
     ASSERT_TRUE(keptCull());
@@ -869,6 +880,27 @@ TEST_F(RenderLoopTest, AKeptCullFollowsEveryChangeOfRenderersTransformsCameraAnd
          true},
         {"a renderer moved out of view",
          [&] { renderers[2]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0, 0, -4)); }, true},
+        {"a renderer moved back into view",
+         [&] { renderers[2]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(-0.5f, 0.6f, 6)); },
+         true},
+        {"one renderer moved out of view and another within it",
+         [&]
+         {
+             renderers[2]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(0, 0, -4));
+             renderers[5]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2, 0.3f, 7));
+         },
+         true},
+        {"a renderer moved into view and out again",
+         [&]
+         {
+             Transform& moved = *renderers[2]->GetGameObject().FindTransform();
+             moved.SetLocalPosition(Vector3f(1, 1, 7));
+             moved.SetLocalPosition(Vector3f(0, 0, -4));
+         },
+         false},
+        {"the renderer moved within the view went back",
+         [&] { renderers[5]->GetGameObject().FindTransform()->SetLocalPosition(Vector3f(2.5f, 0.6f, 6)); },
+         true},
         {"a renderer was disabled", [&] { renderers[0]->SetEnabled(false); }, true},
         {"a renderer was enabled", [&] { renderers[0]->SetEnabled(true); }, true},
         {"a renderer was destroyed", [&] { DestroyGameObjectImmediate(renderers[3]->GetGameObject()); }, true},
@@ -953,8 +985,10 @@ TEST_F(RenderLoopTest, AKeptCullFollowsEveryChangeOfRenderersTransformsCameraAnd
         SCOPED_TRACE(change.what);
         change.make();
         const std::vector<std::string> kept = record();
+        const std::vector<std::vector<int32_t>> keptLists = visibleLists();
         const std::vector<std::string> fresh = fromScratch();
         EXPECT_EQ(kept, fresh);
+        EXPECT_EQ(keptLists, visibleLists());
         if (change.showsInFrame)
             EXPECT_NE(fresh, last);
         // Warm again with the change: the still frame keeps its lists and draws the same.
