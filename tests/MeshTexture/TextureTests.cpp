@@ -582,18 +582,21 @@ Texture2DBuilder GradientBuilder()
     return builder;
 }
 
+// A file holding the builder's texture at local ID 1.
+bool WriteTextureFile(const std::string& path, Texture2DBuilder written)
+{
+    SerializedFileWriter writer;
+    writer.AddObject(1, Texture2DBuilder::kClassID, written);
+    return writer.WriteToFile(path);
+}
+
 TEST_F(TextureTest, TexturesKeepingNoDataAreReadAgainFromTheirFile)
 {
     ovrintest::TemporaryFolder folder;
     const std::string path = folder.File("kept.assets");
     Texture2DBuilder builder = GradientBuilder();
     builder.readable = false;
-    {
-        Texture2DBuilder written = builder;
-        SerializedFileWriter writer;
-        writer.AddObject(1, Texture2DBuilder::kClassID, written);
-        ASSERT_TRUE(writer.WriteToFile(path));
-    }
+    ASSERT_TRUE(WriteTextureFile(path, builder));
     auto manager = std::make_unique<PersistentManager>(2);
     PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
     Texture2D* texture = reference.Resolve();
@@ -620,12 +623,7 @@ TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
     ovrintest::TemporaryFolder folder;
     const std::string path = folder.File("textures.assets");
     const Texture2DBuilder builder = GradientBuilder();
-    {
-        Texture2DBuilder written = builder;
-        SerializedFileWriter writer;
-        writer.AddObject(1, Texture2DBuilder::kClassID, written);
-        ASSERT_TRUE(writer.WriteToFile(path));
-    }
+    ASSERT_TRUE(WriteTextureFile(path, builder));
     auto manager = std::make_unique<PersistentManager>(2);
     PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
     Texture2D* texture = reference.Resolve();
@@ -652,9 +650,9 @@ TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
 // A name of any length is padded to 4 as the engine pads it, so what follows it is read in place.
 TEST_F(TextureTest, WrittenTexturesOfEveryNameLengthLoadWithTheirPixels)
 {
-    const std::string names[] = {"",      "F",      "Fi",      "Fir",       "Firs",
-                                 "First", "First_", "First_t", "First_te",  "First_tex",
-                                 "a_much_longer_texture_name_of_37_bytes"};
+    const std::string names[] = {"",       "F",       "Fi",       "Fir",       "Firs",
+                                 "First",  "First_",  "First_t",  "First_te",  "First_tex",
+                                 "a_much_longer_texture_name_of_38_bytes"};
     ovrintest::TemporaryFolder folder;
     const Texture2DBuilder gradient = GradientBuilder();
     for (const std::string& name : names)
@@ -663,12 +661,7 @@ TEST_F(TextureTest, WrittenTexturesOfEveryNameLengthLoadWithTheirPixels)
         const std::string path = folder.File("named" + std::to_string(name.size()) + ".assets");
         Texture2DBuilder builder = gradient;
         builder.name = name;
-        {
-            Texture2DBuilder written = builder;
-            SerializedFileWriter writer;
-            writer.AddObject(1, Texture2DBuilder::kClassID, written);
-            ASSERT_TRUE(writer.WriteToFile(path));
-        }
+        ASSERT_TRUE(WriteTextureFile(path, builder));
         auto manager = std::make_unique<PersistentManager>(2);
         PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
         Texture2D* texture = reference.Resolve();
