@@ -582,18 +582,21 @@ Texture2DBuilder GradientBuilder()
     return builder;
 }
 
+// A file holding the builder's texture at local ID 1.
+bool WriteTextureFile(const std::string& path, Texture2DBuilder written)
+{
+    SerializedFileWriter writer;
+    writer.AddObject(1, Texture2DBuilder::kClassID, written);
+    return writer.WriteToFile(path);
+}
+
 TEST_F(TextureTest, TexturesKeepingNoDataAreReadAgainFromTheirFile)
 {
     ovrintest::TemporaryFolder folder;
     const std::string path = folder.File("kept.assets");
     Texture2DBuilder builder = GradientBuilder();
     builder.readable = false;
-    {
-        Texture2DBuilder written = builder;
-        SerializedFileWriter writer;
-        writer.AddObject(1, Texture2DBuilder::kClassID, written);
-        ASSERT_TRUE(writer.WriteToFile(path));
-    }
+    ASSERT_TRUE(WriteTextureFile(path, builder));
     auto manager = std::make_unique<PersistentManager>(2);
     PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
     Texture2D* texture = reference.Resolve();
@@ -620,12 +623,7 @@ TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
     ovrintest::TemporaryFolder folder;
     const std::string path = folder.File("textures.assets");
     const Texture2DBuilder builder = GradientBuilder();
-    {
-        Texture2DBuilder written = builder;
-        SerializedFileWriter writer;
-        writer.AddObject(1, Texture2DBuilder::kClassID, written);
-        ASSERT_TRUE(writer.WriteToFile(path));
-    }
+    ASSERT_TRUE(WriteTextureFile(path, builder));
     auto manager = std::make_unique<PersistentManager>(2);
     PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
     Texture2D* texture = reference.Resolve();
@@ -647,6 +645,37 @@ TEST_F(TextureTest, WrittenTexturesLoadAndTheEngineStoresTheSameBytes)
     WriteObjectToBuffer(*texture, engineBytes, 0);
     EXPECT_EQ(engineBytes, WriteTransferBytes(again));
     Object::DestroyByInstanceID(reference.GetInstanceID());
+}
+
+// A name of any length is padded to 4 as the engine pads it, so what follows it is read in place.
+TEST_F(TextureTest, WrittenTexturesOfEveryNameLengthLoadWithTheirPixels)
+{
+    const std::string names[] = {"",       "F",       "Fi",       "Fir",       "Firs",
+                                 "First",  "First_",  "First_t",  "First_te",  "First_tex",
+                                 "a_much_longer_texture_name_of_38_bytes"};
+    ovrintest::TemporaryFolder folder;
+    const Texture2DBuilder gradient = GradientBuilder();
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE("name of " + std::to_string(name.size()) + " bytes");
+        const std::string path = folder.File("named" + std::to_string(name.size()) + ".assets");
+        Texture2DBuilder builder = gradient;
+        builder.name = name;
+        ASSERT_TRUE(WriteTextureFile(path, builder));
+        auto manager = std::make_unique<PersistentManager>(2);
+        PPtr<Texture2D> reference(manager->InstanceIDFromPathAndLocalID(path, 1));
+        Texture2D* texture = reference.Resolve();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetName(), name);
+        EXPECT_EQ(texture->GetDataWidth(), 8);
+        EXPECT_NE(texture->GetRawImageData(), nullptr);
+        if (texture->GetRawImageData() != nullptr)
+            EXPECT_EQ(0, std::memcmp(texture->GetRawImageData(), builder.images.data(), builder.images.size()));
+        std::vector<uint8_t> engineBytes;
+        WriteObjectToBuffer(*texture, engineBytes, 0);
+        EXPECT_EQ(engineBytes, WriteTransferBytes(builder));
+        Object::DestroyByInstanceID(reference.GetInstanceID());
+    }
 }
 }
 }
@@ -685,7 +714,6 @@ TEST_F(TextureTest, LargePixelsReadFromAFileAreAPrivateViewReleasedWithTheTextur
 {
     ovrintest::TemporaryFolder folder;
     const std::string path = folder.File("large.assets");
-    // Four-letter names: the builder writes a name without the padding the engine's read expects.
     const Texture2DBuilder first = LargeBuilder("View", 1), last = LargeBuilder("Copy", 2);
     {
         Texture2DBuilder writtenFirst = first, writtenLast = last;

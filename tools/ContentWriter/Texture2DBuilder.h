@@ -3,6 +3,8 @@
 // flags, the sampler settings and the bytes of every image. Written on its own, without the
 // texture class, so that what the engine reads is checked against a second writer.
 
+#include "Runtime/ObjectModel/Serialize/AlignedString.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ struct Texture2DBuilder
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(name, "m_Name");
+        TransferAlignedString(transfer, name, "m_Name");
         int32_t imageSize = imageCount > 0 ? static_cast<int32_t>(images.size() / size_t(imageCount)) : 0;
         int32_t dimension = 2;
         bool readAllowed = true;
