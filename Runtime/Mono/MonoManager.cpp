@@ -68,7 +68,8 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoManager)
 
 MonoManager::~MonoManager()
 {
-    if (GetLogEntryHook() == &ExtractScriptingStackTrace)
+    // Only the hook this manager put in: a second manager made and dropped leaves the woken one's.
+    if (m_InstalledLogEntryHook && GetLogEntryHook() == &ExtractScriptingStackTrace)
         SetLogEntryHook(nullptr);
 }
 
@@ -104,7 +105,10 @@ void MonoManager::AfterLoad(int mode)
     LookupCommonClassesAndMethods();
     // A hook installed before (a host's or a test's capture) stays: it owns the entries.
     if (GetLogEntryHook() == nullptr)
+    {
         SetLogEntryHook(&ExtractScriptingStackTrace);
+        m_InstalledLogEntryHook = true;
+    }
     const bool complete = HasRequiredCommonScriptingEntries();
     RebuildClassIDToScriptingClass();
     InstallScriptSerializationEnvironment();

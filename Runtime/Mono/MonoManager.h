@@ -18,7 +18,7 @@ class MonoManager : public ScriptingManager
     OVRIN_DECLARE_VIRTUAL_TRANSFER()
 public:
     using Super::Super;
-    // Takes out the stack-trace hook its wake-up installed.
+    // Takes out the stack-trace hook its wake-up installed, while it is still the one in place.
     ~MonoManager() override;
 
     // With the script runtime running: finds the listed assemblies, fills the common classes and
@@ -55,6 +55,7 @@ private:
     std::vector<std::string> m_AssemblyNames;
     std::vector<TavrecImage*> m_AssemblyImages;
     bool m_ScriptingReady = false;
+    bool m_InstalledLogEntryHook = false;
 };
 
 // The class record's factory of class 116.
