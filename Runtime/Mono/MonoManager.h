@@ -5,6 +5,7 @@
 // engine class IDs. Answers the component attributes of script classes. Sits in manager slot 5.
 
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/ObjectModel/BaseClasses/PersistentReference.h"
 
 #include <string>
 #include <utility>
