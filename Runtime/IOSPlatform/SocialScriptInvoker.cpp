@@ -3,7 +3,6 @@
 #include "Runtime/MeshTexture/Texture2D.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/ObjectModel/Threads/Thread.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "Runtime/ObjectModel/Utilities/ScriptingServices.h"
@@ -51,7 +50,7 @@ void SetText(TavrecObjectHeader* box, const char* name, const std::optional<std:
 {
     if (void* field = FieldOf(box, name))
         *static_cast<TavrecString**>(field) =
-            text ? tavrec::api::StringNewUtf8Length(text->data(), static_cast<int32_t>(text->size())) : nullptr;
+            text ? ScriptingStringNewLength(text->data(), text->size()) : nullptr;
 }
 
 void SetTexture(TavrecObjectHeader* box, const char* name, Texture2D* texture)
@@ -135,7 +134,7 @@ TavrecClass* RecordClass(const std::string& callback)
 template <typename Record>
 TavrecObjectHeader* NewRecord(TavrecClass* klass, const Record& record)
 {
-    TavrecObjectHeader* box = tavrec::api::ObjectAllocate(klass);
+    TavrecObjectHeader* box = ToManagedObject(ScriptingObjectAllocate(klass));
     Fill(box, record);
     return box;
 }
@@ -143,12 +142,12 @@ TavrecObjectHeader* NewRecord(TavrecClass* klass, const Record& record)
 template <typename Record>
 TavrecArray* NewRecordArray(TavrecClass* klass, const std::vector<Record>& records)
 {
-    TavrecArray* array = tavrec::api::ArrayNew(klass, static_cast<int32_t>(records.size()));
     const size_t size = static_cast<size_t>(tavrec::api::ClassValueSize(klass));
+    TavrecArray* array = ScriptingArrayNew(klass, size, static_cast<uint32_t>(records.size()));
     for (size_t i = 0; i < records.size(); ++i)
     {
         TavrecObjectHeader* box = NewRecord(klass, records[i]);
-        std::memcpy(ScriptArrayElementAddress(array, static_cast<int32_t>(i)), tavrec::api::ObjectUnbox(box), size);
+        std::memcpy(ScriptingArrayElementAddress(array, size, static_cast<uint32_t>(i)), tavrec::api::ObjectUnbox(box), size);
     }
     return array;
 }
@@ -216,7 +215,7 @@ void InvokeSocialScriptMethod(const SocialScriptCall& call)
         return;
     ScriptingThreadAttachScope attach;
     ScriptingObject* receiver = static_cast<ScriptingObject*>(call.leaderboard);
-    TavrecClass* klass = receiver != nullptr ? tavrec::api::ObjectClass(ToManagedObject(receiver))
+    TavrecClass* klass = receiver != nullptr ? ScriptingObjectGetClass(receiver)
                                              : ScriptingFindClass(kSocialNamespace, "GameCenterPlatform");
     if (klass == nullptr)
         return; // no social platform in these scripts: nobody waits for the answer

@@ -6,7 +6,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "libtavrec/api/RuntimeApi.h"
 
 #include <atomic>
@@ -41,16 +40,16 @@ uint32_t NewFloatArray(int length)
     TavrecClass* single = GetCommonScriptingClasses().single;
     if (single == nullptr || length < 0)
         return 0;
-    TavrecArray* array = tavrec::api::ArrayNew(single, length);
+    TavrecArray* array = ScriptingArrayNew(single, sizeof(float), uint32_t(length));
     return array != nullptr ? ScriptingGCHandleNew(ToScriptingObject(array)) : 0;
 }
 
 float* FloatArrayData(uint32_t handle)
 {
     auto* array = reinterpret_cast<TavrecArray*>(ScriptingGCHandleGetTarget(handle));
-    if (array == nullptr || tavrec::api::ArrayLength(array) == 0)
+    if (ScriptingArrayLength(array) == 0)
         return nullptr;
-    return static_cast<float*>(ScriptArrayElementAddress(array, 0));
+    return static_cast<float*>(ScriptingArrayElementAddress(array, sizeof(float), 0));
 }
 
 ScriptCallResult InvokeFilterRead(Behaviour& behaviour, uint32_t handle, int channels)

@@ -8,7 +8,9 @@
 
 namespace
 {
-CommonScriptingClasses s_Common;
+// Answers before any lookup, and keeps the last lookup's answers once their manager is gone.
+CommonScriptingClasses s_Unowned;
+const CommonScriptingClasses* s_Published = &s_Unowned;
 std::vector<std::string> s_NotFound;
 bool s_RequiredFound = false;
 
@@ -66,23 +68,23 @@ std::string EntryName(const CommonEntry& entry)
 }
 
 // Fills the entry's slot; answers whether it was found.
-bool LookUp(const CommonEntry& entry)
+bool LookUp(CommonScriptingClasses& record, const CommonEntry& entry)
 {
     const char* assemblyFile = AssemblyFileOf(entry.nameSpace);
     const bool logs = LogsWhenMissing(entry.presence);
     switch (entry.kind)
     {
     case EntryKind::kClass:
-        s_Common.*entry.classSlot = logs ? FindScriptingClassOrLog(assemblyFile, entry.nameSpace, entry.className)
+        record.*entry.classSlot = logs ? FindScriptingClassOrLog(assemblyFile, entry.nameSpace, entry.className)
                                          : ScriptingFindClass(entry.nameSpace, entry.className);
-        return s_Common.*entry.classSlot != nullptr;
+        return record.*entry.classSlot != nullptr;
     case EntryKind::kAttribute:
-        s_Common.*entry.classSlot = ScriptingFindEngineClass(entry.className, !logs);
-        return s_Common.*entry.classSlot != nullptr;
+        record.*entry.classSlot = ScriptingFindEngineClass(entry.className, !logs);
+        return record.*entry.classSlot != nullptr;
     case EntryKind::kMethod:
-        s_Common.*entry.methodSlot = logs ? FindScriptingMethodOrLog(assemblyFile, entry.nameSpace, entry.className, entry.methodName)
+        record.*entry.methodSlot = logs ? FindScriptingMethodOrLog(assemblyFile, entry.nameSpace, entry.className, entry.methodName)
                                           : FindScriptingMethodByFullName(assemblyFile, entry.nameSpace, entry.className, entry.methodName, 0);
-        return s_Common.*entry.methodSlot != nullptr;
+        return record.*entry.methodSlot != nullptr;
     }
     return false;
 }
@@ -90,7 +92,20 @@ bool LookUp(const CommonEntry& entry)
 
 const CommonScriptingClasses& GetCommonScriptingClasses()
 {
-    return s_Common;
+    return *s_Published;
+}
+
+void PublishCommonScriptingClasses(const CommonScriptingClasses& record)
+{
+    s_Published = &record;
+}
+
+void RetractCommonScriptingClasses(const CommonScriptingClasses& record)
+{
+    if (s_Published != &record)
+        return;
+    s_Unowned = record;
+    s_Published = &s_Unowned;
 }
 
 const std::vector<std::string>& GetCommonScriptingEntriesNotFound()
@@ -131,17 +146,19 @@ ScriptingMethod FindScriptingMethodOrLog(const char* assemblyFile, const char* n
 // One pass over every entry, with no early exit.
 void MonoManager::LookupCommonClassesAndMethods()
 {
-    s_Common = CommonScriptingClasses();
+    CommonScriptingClasses& record = m_CommonScriptingClasses;
+    record = CommonScriptingClasses();
     s_NotFound.clear();
     s_RequiredFound = true;
     for (const CommonEntry& entry : kCommonEntries)
     {
-        if (LookUp(entry))
+        if (LookUp(record, entry))
             continue;
         s_NotFound.push_back(EntryName(entry));
         if (entry.presence == CommonEntryPresence::kRequired)
             s_RequiredFound = false;
     }
-    if (s_Common.single != nullptr)
-        s_Common.singleArray = tavrec::api::ArrayClassOf(s_Common.single, 1);
+    if (record.single != nullptr)
+        record.singleArray = tavrec::api::ArrayClassOf(record.single, 1);
+    PublishCommonClasses();
 }

@@ -184,7 +184,12 @@ struct CommonScriptingClasses
 #undef OVRIN_COMMON_CLASS_MEMBER
 #undef OVRIN_COMMON_METHOD_MEMBER
 
+// The record of the scripting manager that looked its entries up last; all null before.
 const CommonScriptingClasses& GetCommonScriptingClasses();
+// The record GetCommonScriptingClasses answers from now on.
+void PublishCommonScriptingClasses(const CommonScriptingClasses& record);
+// When record is the one answered: a copy of it is answered from now on (its owner is going).
+void RetractCommonScriptingClasses(const CommonScriptingClasses& record);
 // Every entry not found by the last lookup, in declaration order: "[assembly]Namespace.Class" or
 // "[assembly]Namespace.Class::Method".
 const std::vector<std::string>& GetCommonScriptingEntriesNotFound();

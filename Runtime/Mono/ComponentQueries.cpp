@@ -325,7 +325,7 @@ TavrecArray* GetComponentsOfTypeAsArray(GameObject& gameObject, TavrecObjectHead
     TavrecClass* elementClass = CollectComponentsOfType(gameObject, systemType, typedArray, recursive, includeInactive, searchParents, found);
     if (elementClass == nullptr)
         ScriptingThrowArgument("Type cannot be null.");
-    TavrecArray* array = tavrec::api::ArrayNew(elementClass, int32_t(found.Size()));
+    TavrecArray* array = ScriptingArrayNew(elementClass, sizeof(void*), found.Size());
     for (uint32_t i = 0; i < found.Size(); ++i)
         ReferenceSlot(array, i) = ToManagedObject(ObjectToScriptingWrapper(found[i]));
     return array;
@@ -362,10 +362,10 @@ void GetComponentsOfTypeIntoList(GameObject& gameObject, TavrecObjectHeader* sys
     char* base = reinterpret_cast<char*>(list);
     auto*& items = *reinterpret_cast<TavrecArray**>(base + tavrec::api::FieldOffset(itemsField));
     const uint32_t count = found.Size();
-    if (items == nullptr || tavrec::api::ArrayLength(items) < count)
-        items = tavrec::api::ArrayNew(elementClass, int32_t(count));
+    if (items == nullptr || ScriptingArrayLength(items) < count)
+        items = ScriptingArrayNew(elementClass, sizeof(void*), count);
     // References lie packed: the first slot's address once, not one element-size lookup a slot.
-    const uint32_t length = tavrec::api::ArrayLength(items);
+    const uint32_t length = ScriptingArrayLength(items);
     TavrecObjectHeader** slots = length > 0 ? &ReferenceSlot(items, 0) : nullptr;
     for (uint32_t i = 0; i < count; ++i)
         slots[i] = ToManagedObject(ObjectToScriptingWrapper(found[i]));

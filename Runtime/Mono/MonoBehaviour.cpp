@@ -15,7 +15,6 @@
 #include "Runtime/Mono/ScriptingAPI.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptUpdateExceptions.h"
-#include "Runtime/Mono/Serialization/ScriptArrayConversion.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/Serialize/AlignedString.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
@@ -786,11 +785,11 @@ bool MonoBehaviour::CallOnAudioFilterRead(float* samples, int sampleCount, int c
     if (!IsInstanceBound() || GetMethod(kSlotOnAudioFilterRead) == nullptr || single == nullptr || sampleCount < 0 ||
         (sampleCount > 0 && samples == nullptr))
         return false;
-    TavrecArray* data = tavrec::api::ArrayNew(single, sampleCount);
+    TavrecArray* data = ScriptingArrayNew(single, sizeof(float), uint32_t(sampleCount));
     if (data == nullptr)
         return false;
     // Objects never move: the elements stay where they are across the call.
-    auto* elements = sampleCount > 0 ? static_cast<float*>(ScriptArrayElementAddress(data, 0)) : nullptr;
+    auto* elements = sampleCount > 0 ? static_cast<float*>(ScriptingArrayElementAddress(data, sizeof(float), 0)) : nullptr;
     if (elements != nullptr)
         std::memcpy(elements, samples, sizeof(float) * size_t(sampleCount));
     bool threw = false;

@@ -9,19 +9,23 @@
 #include "Runtime/Mono/Serialization/ScriptSerializationEnvironment.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 #include "Runtime/ObjectModel/BaseClasses/ClassRegistration.h"
-#include "Runtime/ObjectModel/BaseClasses/ManagerContext.h"
 #include "Runtime/ObjectModel/Serialize/TypeTreeBuilder.h"
 #include "Runtime/ObjectModel/Threads/RuntimeInitialize.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
-#include "libtavrec/vm/Array.h"
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 #include <type_traits>
 
-OVRIN_IMPLEMENT_OBJECT_CLASS(MonoManager)
+void MonoManager::RegisterClass()
+{
+    RegisterObjectClass<MonoManager>(&CreateMonoManager);
+}
+
+Object* CreateMonoManager(MemoryLabel label, ObjectCreationMode mode)
+{
+    return ProduceObject<MonoManager>(label, mode);
+}
 
 template <class TransferFunction>
 void MonoManager::Transfer(TransferFunction& transfer)
@@ -64,7 +68,8 @@ OVRIN_IMPLEMENT_VIRTUAL_TRANSFER(MonoManager)
 
 MonoManager::~MonoManager()
 {
-    if (GetLogEntryHook() == &ExtractScriptingStackTrace)
+    // Only the hook this manager put in: a second manager made and dropped leaves the woken one's.
+    if (m_InstalledLogEntryHook && GetLogEntryHook() == &ExtractScriptingStackTrace)
         SetLogEntryHook(nullptr);
 }
 
@@ -79,7 +84,7 @@ void MonoManager::AfterLoad(int mode)
     {
         if (m_AssemblyNames[i].empty())
             continue;
-        TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), m_AssemblyNames[i].c_str());
+        TavrecAssembly* assembly = tavrec::api::AssemblyOpen(ScriptingRootDomain(), m_AssemblyNames[i].c_str());
         // One that is not loaded stays null and lookups skip it: a game may list optional assemblies.
         m_AssemblyImages[i] = assembly != nullptr ? tavrec::api::AssemblyImage(assembly) : nullptr;
     }
@@ -100,7 +105,10 @@ void MonoManager::AfterLoad(int mode)
     LookupCommonClassesAndMethods();
     // A hook installed before (a host's or a test's capture) stays: it owns the entries.
     if (GetLogEntryHook() == nullptr)
+    {
         SetLogEntryHook(&ExtractScriptingStackTrace);
+        m_InstalledLogEntryHook = true;
+    }
     const bool complete = HasRequiredCommonScriptingEntries();
     RebuildClassIDToScriptingClass();
     InstallScriptSerializationEnvironment();
@@ -122,7 +130,7 @@ int32_t InstanceIDOfWrapper(TavrecObjectHeader* wrapper)
 
 void MonoManager::InstallScriptSerializationEnvironment() const
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const CommonScriptingClasses& common = GetCommonClasses();
     ScriptSerializationClasses classes;
     // A type whose class its area has not built yet stays null: its fields are left out.
     classes.vector2 = common.vector2;
@@ -158,103 +166,6 @@ void MonoManager::InstallScriptSerializationEnvironment() const
     InstallStoredBehaviourLayout();
 }
 
-TavrecClass* FindScriptingClassForClassID(int classID, TavrecClass* baseClass)
-{
-    const char* name = Object::ClassIDToName(classID).c_str();
-    TavrecClass* klass = ScriptingFindClass(kEngineNamespace, name);
-    if (klass == nullptr)
-        klass = ScriptingFindClass("OvrinEngine.Audio", name);
-    return klass != nullptr && baseClass != nullptr && tavrec::api::ClassIsSubclassOf(klass, baseClass, false) ? klass : nullptr;
-}
-
-void MonoManager::RebuildClassIDToScriptingClass()
-{
-    std::vector<int> classIDs;
-    Object::CollectDerivedClassIDs(Object::kClassID, classIDs, false);
-    int highest = 0;
-    for (int classID : classIDs)
-        highest = std::max(highest, classID);
-    m_ClassIDToScriptingClass.assign(size_t(highest) + 1, nullptr);
-    m_ScriptingClassToClassID.clear();
-    TavrecClass* engineObject = ScriptingFindClass(kEngineNamespace, "Object");
-    if (engineObject == nullptr)
-        return;
-    for (int classID : classIDs)
-    {
-        TavrecClass* own = FindScriptingClassForClassID(classID, engineObject);
-        TavrecClass* mirror = own;
-        for (int level = classID; mirror == nullptr && level > 0;)
-        {
-            level = Object::GetBaseClassID(level);
-            if (level < 0)
-                break;
-            mirror = FindScriptingClassForClassID(level, engineObject);
-        }
-        m_ClassIDToScriptingClass[size_t(classID)] = ScriptingClassFor(mirror);
-        if (own != nullptr)
-            m_ScriptingClassToClassID.emplace_back(own, classID);
-    }
-    // The first pair of each class stays.
-    std::stable_sort(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
-                     [](const auto& a, const auto& b) { return std::less<TavrecClass*>()(a.first, b.first); });
-    m_ScriptingClassToClassID.erase(std::unique(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
-                                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                                    m_ScriptingClassToClassID.end());
-}
-
-ScriptingClass* MonoManager::ClassIDToScriptingClass(int classID) const
-{
-    return classID >= 0 && size_t(classID) < m_ClassIDToScriptingClass.size() ? m_ClassIDToScriptingClass[size_t(classID)] : nullptr;
-}
-
-ScriptingObject* MonoManager::NewObjectOfClass(const ScriptingClass* klass)
-{
-    if (klass == nullptr || klass->managed == nullptr || !IsScriptingRuntimeStarted())
-        return nullptr;
-    return ToScriptingObject(tavrec::api::ObjectAllocate(klass->managed));
-}
-
-void MonoManager::SetClassIDToScriptingClass(int classID, ScriptingClass* klass)
-{
-    if (classID < 0)
-        return;
-    if (size_t(classID) >= m_ClassIDToScriptingClass.size())
-        m_ClassIDToScriptingClass.resize(size_t(classID) + 1, nullptr);
-    m_ClassIDToScriptingClass[size_t(classID)] = klass;
-}
-
-int MonoManager::ScriptingClassToClassID(TavrecClass* klass) const
-{
-    auto found = std::lower_bound(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(), klass,
-                                  [](const auto& pair, TavrecClass* wanted) { return std::less<TavrecClass*>()(pair.first, wanted); });
-    return found != m_ScriptingClassToClassID.end() && found->first == klass ? found->second : -1;
-}
-
-int ScriptingClassToNativeClassID(TavrecClass* klass)
-{
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    int classID = -1;
-    for (TavrecClass* level = klass; level != nullptr; level = tavrec::api::ClassParent(level))
-    {
-        if (common.engineObject == nullptr || !tavrec::api::ClassIsSubclassOf(level, common.engineObject, false))
-            return -1;
-        const char* name = tavrec::api::ClassName(level);
-        // The engine hosts a scriptable object in a behaviour: the searches find it there.
-        if (std::strcmp(name, "ScriptableObject") == 0 && std::strcmp(tavrec::api::ClassNamespace(level), kEngineNamespace) == 0)
-            name = "MonoBehaviour";
-        classID = Object::ClassNameToID(name);
-        const bool behaviourLike =
-            (common.monoBehaviour != nullptr && tavrec::api::ClassIsSubclassOf(level, common.monoBehaviour, false)) ||
-            (common.scriptableObject != nullptr && tavrec::api::ClassIsSubclassOf(level, common.scriptableObject, false));
-        // A script class that happens to bear an engine class's name.
-        if (classID >= 0 && classID < kClassCount && IsDerivedFromClassID(classID, kMonoBehaviourClassID) != behaviourLike)
-            classID = -1;
-        if (classID >= 0 && classID < kClassCount)
-            return classID;
-    }
-    return classID < kClassCount ? classID : -1;
-}
-
 TavrecImage* MonoManager::GetAssemblyImage(int index) const
 {
     return index >= 0 && size_t(index) < m_AssemblyImages.size() ? m_AssemblyImages[size_t(index)] : nullptr;
@@ -266,50 +177,6 @@ int MonoManager::GetAssemblyIndex(const TavrecImage* image) const
         if (m_AssemblyImages[i] == image)
             return int(i);
     return -1;
-}
-
-void MonoManager::RegisterScript(const MonoScript& script)
-{
-    m_Scripts.insert(script.GetInstanceID());
-}
-
-template <class Matches>
-MonoScript* MonoManager::FindFirstScript(Matches matches)
-{
-    for (auto entry = m_Scripts.begin(); entry != m_Scripts.end();)
-    {
-        MonoScript* script = PPtr<MonoScript>(*entry).Resolve();
-        if (script == nullptr)
-        {
-            entry = m_Scripts.erase(entry);
-            continue;
-        }
-        if (matches(*script))
-            return script;
-        ++entry;
-    }
-    return nullptr;
-}
-
-MonoScript* MonoManager::FindScriptByClass(const ScriptingClass* klass)
-{
-    if (klass == nullptr)
-        return nullptr;
-    return FindFirstScript([klass](MonoScript& script) { return script.GetScriptClass() == klass; });
-}
-
-MonoScript* MonoManager::FindScriptByClassName(const std::string& className)
-{
-    return FindFirstScript([&](MonoScript& script) { return script.GetScriptClassName() == className; });
-}
-
-MonoScript* MonoManager::FindScript(const std::string& className, const std::string& nameSpace,
-                                    const std::string& assemblyName)
-{
-    return FindFirstScript([&](MonoScript& script) {
-        return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
-               script.GetAssemblyName() == assemblyName;
-    });
 }
 
 namespace
@@ -360,10 +227,10 @@ std::vector<ScriptingClass*> MonoManager::GetRequiredComponents(const ScriptingC
     if (AsksAttributeHelper(helper, klass))
     {
         auto* types = reinterpret_cast<TavrecArray*>(AskAttributeHelper(helper, klass));
-        const uint32_t count = types != nullptr ? tavrec::api::ArrayLength(types) : 0;
+        const uint32_t count = ScriptingArrayLength(types);
         for (uint32_t i = 0; i < count; ++i)
             required.push_back(ScriptingClassOfType(
-                *static_cast<TavrecObjectHeader**>(tavrec::vm::Array::GetElementAddress(types, sizeof(void*), i))));
+                *static_cast<TavrecObjectHeader**>(ScriptingArrayWordAddress(types, i))));
         return required;
     }
     for (const ScriptingClass* level = klass; level != nullptr; level = level->parent)
@@ -373,8 +240,7 @@ std::vector<ScriptingClass*> MonoManager::GetRequiredComponents(const ScriptingC
 
 MonoManager* AccessMonoManager()
 {
-    GameManager* manager = GetGameManagerBySlot(kMonoManagerSlot);
-    return manager != nullptr && manager->IsDerivedFrom<MonoManager>() ? static_cast<MonoManager*>(manager) : nullptr;
+    return static_cast<MonoManager*>(AccessScriptingManager());
 }
 
 namespace

@@ -51,7 +51,7 @@ TavrecClass* MonoScript::FindClassByNames() const
 {
     if (!IsScriptingRuntimeStarted())
         return nullptr;
-    TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), m_AssemblyName.c_str());
+    TavrecAssembly* assembly = tavrec::api::AssemblyOpen(ScriptingRootDomain(), m_AssemblyName.c_str());
     if (assembly == nullptr)
         return nullptr;
     return tavrec::api::ClassFromName(tavrec::api::AssemblyImage(assembly), m_Namespace.c_str(), m_ClassName.c_str());

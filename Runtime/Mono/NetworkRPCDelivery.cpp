@@ -98,13 +98,13 @@ bool AddRPCArgument(ScriptingInvocation& invocation, const TavrecType* type, Bit
         // than the bytes left.
         if (count < 0 || uint64_t(count) * elementSize * 8 > stream.GetNumberOfUnreadBits())
             return false;
-        TavrecArray* array = tavrec::api::ArrayNew(element, count);
+        TavrecArray* array = ScriptingArrayNew(element, elementSize, uint32_t(count));
         if (array == nullptr)
             return false;
-        auto* storage = reinterpret_cast<uint8_t*>(array) + tavrec::vm::kArrayDataOffset;
+        auto* storage = static_cast<uint8_t*>(ScriptingArrayElementAddress(array, elementSize, 0));
         if (!stream.ReadBytes(storage, uint32_t(count) * elementSize))
             return false;
-        return invocation.AddObject(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(array)));
+        return invocation.AddArray(array);
     }
     case tavrec::vm::kTypeValueType:
         break;

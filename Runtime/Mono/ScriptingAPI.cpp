@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 #include "libtavrec/api/RuntimeApi.h"
 #include "libtavrec/utils/Utf8.h"
+#include "libtavrec/vm/Array.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,7 +92,7 @@ void ScriptingObjectSetNativePointer(ScriptingObject* wrapper, Object* object)
 {
     const TavrecImage* image = tavrec::api::CorlibImage();
     if (engineImage)
-        if (TavrecAssembly* assembly = tavrec::api::AssemblyOpen(tavrec::api::RootDomain(), kEngineAssembly))
+        if (TavrecAssembly* assembly = tavrec::api::AssemblyOpen(ScriptingRootDomain(), kEngineAssembly))
             image = tavrec::api::AssemblyImage(assembly);
     tavrec::api::ExceptionThrow(tavrec::api::ExceptionCreateByName(image, nameSpace, name, message));
 }
@@ -227,7 +228,7 @@ ScriptingObject* ScriptingHandleGetOrCreate(ScriptingHandleSlot* record, TavrecC
     if (klass == nullptr || !IsScriptingRuntimeStarted() ||
         tavrec::api::ClassInstanceSize(klass) < kFirstField + int32_t(sizeof(void*)))
         return nullptr;
-    TavrecObjectHeader* object = tavrec::api::ObjectAllocate(klass);
+    TavrecObjectHeader* object = ToManagedObject(ScriptingObjectAllocate(klass));
     *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kFirstField) = record;
     record->handle = ScriptingGCHandleNew(ToScriptingObject(object));
     return ToScriptingObject(object);
@@ -405,10 +406,45 @@ TavrecString* ScriptingStringNew(const char* utf8)
     return tavrec::api::StringNewUtf8(utf8);
 }
 
+TavrecString* ScriptingStringNewLength(const char* utf8, size_t byteCount)
+{
+    return tavrec::api::StringNewUtf8Length(utf8, int32_t(byteCount));
+}
+
+TavrecDomain* ScriptingRootDomain()
+{
+    return tavrec::api::RootDomain();
+}
+
+ScriptingObject* ScriptingObjectAllocate(TavrecClass* klass)
+{
+    return klass != nullptr ? ToScriptingObject(tavrec::api::ObjectAllocate(klass)) : nullptr;
+}
+
+TavrecClass* ScriptingObjectGetClass(ScriptingObject* object)
+{
+    return object != nullptr ? tavrec::api::ObjectClass(ToManagedObject(object)) : nullptr;
+}
+
+TavrecArray* ScriptingArrayNew(TavrecClass* elementClass, size_t, uint32_t length)
+{
+    return tavrec::api::ArrayNew(elementClass, int32_t(length));
+}
+
+uint32_t ScriptingArrayLength(const TavrecArray* array)
+{
+    return array != nullptr ? tavrec::api::ArrayLength(array) : 0;
+}
+
+void* ScriptingArrayElementAddress(TavrecArray* array, size_t elementSize, uint32_t index)
+{
+    return tavrec::vm::Array::GetElementAddress(array, elementSize, index);
+}
+
 ScriptingObject* NewScriptingWrapperForClassID(int classID)
 {
-    MonoManager* manager = AccessMonoManager();
-    return manager != nullptr ? MonoManager::NewObjectOfClass(manager->ClassIDToScriptingClass(classID))
+    ScriptingManager* manager = AccessScriptingManager();
+    return manager != nullptr ? ScriptingManager::NewObjectOfClass(manager->ClassIDToScriptingClass(classID))
                               : nullptr;
 }
 
@@ -452,7 +488,7 @@ TavrecArray* ScriptingArrayFromWrappers(ScriptingObject* const* wrappers, int32_
 {
     if (elementClass == nullptr || count < 0)
         return nullptr;
-    TavrecArray* array = tavrec::api::ArrayNew(elementClass, count);
+    TavrecArray* array = ScriptingArrayNew(elementClass, sizeof(void*), uint32_t(count));
     for (int32_t i = 0; i < count; ++i)
         *static_cast<TavrecObjectHeader**>(ScriptArrayElementAddress(array, i)) =
             ToManagedObject(wrappers[i]);

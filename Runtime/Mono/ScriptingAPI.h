@@ -24,6 +24,7 @@ struct TavrecMethod;
 struct TavrecObjectHeader;
 struct TavrecException;
 struct TavrecString;
+struct TavrecArray;
 
 // A method of the runtime; null is the empty method reference.
 using ScriptingMethod = const TavrecMethod*;
@@ -227,6 +228,29 @@ std::string ScriptingStringToUtf8(TavrecString* string);
 // cancellations and log lines see the whole name. Empty for null.
 std::string ScriptingNameToUtf8(TavrecString* string);
 TavrecString* ScriptingStringNew(const char* utf8);
+// A string of the byteCount UTF-8 bytes, which need not end in a NUL.
+TavrecString* ScriptingStringNewLength(const char* utf8, size_t byteCount);
+
+// The runtime's root domain, where the script assemblies are loaded and threads attach.
+struct TavrecDomain;
+TavrecDomain* ScriptingRootDomain();
+// A new object of the class, no constructor run; null for a null class.
+ScriptingObject* ScriptingObjectAllocate(TavrecClass* klass);
+// The runtime class of a managed object; null for null.
+TavrecClass* ScriptingObjectGetClass(ScriptingObject* object);
+
+// A new one-dimensional array of length elements of elementClass, each elementSize bytes (the
+// class fixes the size the runtime uses; callers name it to address the elements).
+TavrecArray* ScriptingArrayNew(TavrecClass* elementClass, size_t elementSize, uint32_t length);
+// 0 for null.
+uint32_t ScriptingArrayLength(const TavrecArray* array);
+// Where the data of element index lies; the caller keeps index below the length.
+void* ScriptingArrayElementAddress(TavrecArray* array, size_t elementSize, uint32_t index);
+// ScriptingArrayElementAddress of an array of references.
+inline void* ScriptingArrayWordAddress(TavrecArray* array, uint32_t index)
+{
+    return ScriptingArrayElementAddress(array, sizeof(void*), index);
+}
 
 // Whether klass is base or derives from it; false when either is null.
 bool ScriptingClassIsSubclassOf(const ScriptingClass* klass, const ScriptingClass* base);

@@ -139,6 +139,11 @@ bool ScriptingInvocation::AddObject(ScriptingObject* value)
     return true;
 }
 
+bool ScriptingInvocation::AddArray(TavrecArray* array)
+{
+    return AddObject(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(array)));
+}
+
 ScriptingObject* ScriptingInvocation::Invoke(TavrecException** exceptionOut)
 {
     if (exceptionOut != nullptr)

@@ -37,12 +37,17 @@ public:
     bool AddDouble(double value);
     // A value-type argument by the address of its data (a boxed value's, kept alive by its box).
     bool AddValue(void* data);
+    // A managed array (null passes null).
+    bool AddArray(TavrecArray* array);
 
     // Calls the method; the managed exception (or null) in *exception when given, and the last
     // failed call's in exception. Answers the boxed result, null for none, an exception or a refusal.
     ScriptingObject* Invoke(TavrecException** exception = nullptr);
     // A method, not refused, whose parameter count equals the arguments added.
     bool IsValid() const;
+    // For calls whose result nobody reads: the exception is logged (unless logException is off)
+    // and goes no further.
+    void InvokeIgnoringException() { Invoke(); }
     // Invoke when IsValid; null otherwise.
     ScriptingObject* InvokeIfValid();
     // For methods returning a boolean: its value; false after an exception or a refusal.

@@ -28,8 +28,8 @@ void CallDisplayMethod(const TavrecMethod* method, TavrecArray* argument)
 {
     ScriptingInvocation invocation(method);
     if (argument != nullptr)
-        invocation.AddObject(ToScriptingObject(reinterpret_cast<TavrecObjectHeader*>(argument)));
-    invocation.Invoke();
+        invocation.AddArray(argument);
+    invocation.InvokeIgnoringException();
 }
 
 // False, making nothing, when the scripts cannot take the list yet.
