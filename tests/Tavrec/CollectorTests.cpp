@@ -3,11 +3,13 @@
 #include "libtavrec/gc/GarbageCollector.h"
 #include "libtavrec/gc/ScannedContainers.h"
 #include "libtavrec/gc/ScannedRemoval.h"
+#include "libtavrec/gc/StackClearing.h"
 #include "libtavrec/vm/Managed.h"
 #include "tests/Support/FreshProcess.h"
 #include "tests/Support/TestSupport.h"
 #include "tests/Tavrec/BoxedStructClasses.h"
 #include "tests/Tavrec/CollectorTestSupport.h"
+#include "tests/Tavrec/ThreadTestSupport.h"
 #include "tests/Tavrec/ZooAssembly.h"
 
 #include <gtest/gtest.h>
@@ -548,6 +550,55 @@ TEST(Collector, ThreadsRegisterAndAllocate)
     });
     worker.join();
 }
+
+#if defined(__x86_64__)
+namespace
+{
+__attribute__((noinline)) uint32_t MakeWeaklyHeldArray()
+{
+    return gc::GCHandle::NewWeak(ArrayOf<uint8_t>::New(1 << 20), false);
+}
+
+// What a copy of a buffer's address through the vector registers leaves there, in all sixteen.
+__attribute__((noinline)) void LeaveInTheVectorRegisters(uint32_t handle)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(gc::GCHandle::GetTarget(handle));
+    asm volatile("movq %0, %%xmm0\n\tpunpcklqdq %%xmm0, %%xmm0\n\tmovdqa %%xmm0, %%xmm1\n\tmovdqa %%xmm0, %%xmm2\n\t"
+                 "movdqa %%xmm0, %%xmm3\n\tmovdqa %%xmm0, %%xmm4\n\tmovdqa %%xmm0, %%xmm5\n\tmovdqa %%xmm0, %%xmm6\n\t"
+                 "movdqa %%xmm0, %%xmm7\n\tmovdqa %%xmm0, %%xmm8\n\tmovdqa %%xmm0, %%xmm9\n\tmovdqa %%xmm0, %%xmm10\n\t"
+                 "movdqa %%xmm0, %%xmm11\n\tmovdqa %%xmm0, %%xmm12\n\tmovdqa %%xmm0, %%xmm13\n\tmovdqa %%xmm0, %%xmm14\n\t"
+                 "movdqa %%xmm0, %%xmm15"
+                 :
+                 : "r"(address)
+                 : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+                   "xmm13", "xmm14", "xmm15");
+}
+}
+
+// An idle pool worker clears before its wait; a collection that stops it reads its registers from
+// its suspend signal's frame, vector registers included, and must find there nothing of its last item.
+TEST(CollectorConcurrency, AThreadThatClearedBeforeItsWaitKeepsNothingItsVectorRegistersHeld)
+{
+    uint32_t weak = 0;
+    ovrintest::Latch waiting;
+    ovrintest::Latch released;
+    std::thread idler([&] {
+        gc::ThreadRegistration registration;
+        weak = MakeWeaklyHeldArray();
+        LeaveInTheVectorRegisters(weak);
+        gc::ClearStackBelowCaller();
+        waiting.Add();
+        released.WaitFor(1);
+    });
+    waiting.WaitFor(1);
+    ClearStack();
+    gc::Collect(gc::GetMaxGeneration());
+    EXPECT_EQ(gc::GCHandle::GetTarget(weak), nullptr);
+    released.Add();
+    idler.join();
+    gc::GCHandle::Free(weak);
+}
+#endif
 
 TEST(CollectorHeapSetting, TextGivesMegabytesOrTheDefaultWithAWarning)
 {

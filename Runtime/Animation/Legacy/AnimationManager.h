@@ -36,7 +36,9 @@ struct AnimationManagerNode
     }
 };
 
-class AnimationManager
+// A cache line of its own: in a plain heap block (16 bytes aligned) the frame list's head could
+// straddle two lines, and every frame's walk starts at that head.
+class alignas(64) AnimationManager
 {
 public:
     ~AnimationManager();
