@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (text.find('\0') != std::string::npos)
         return 0;
+    // Each input reads into empty tables, as the game's first load does: rows the tables kept from
+    // earlier inputs (every new id adds one) grew the run past its memory limit.
+    gamedata::ConfigsData::StaticCtor();
     StringRef managed = String::New(text.c_str());
     Expect([&] { gamedata::ConfigsData::ReadConfigText(String::New(table), managed); }, true);
     Expect([&] { gamedata::ToolCSV::ReadTXT(managed); }, false);
