@@ -325,8 +325,9 @@ std::mutex s_NativeThreadsLock;
 // of the other threads is bounded), and its record stays reachable to the end.
 std::vector<os::Thread*>& s_NativeThreads = *new std::vector<os::Thread*>();
 // The native thread StartManaged made for each thread object, freed by the object's finalizer:
-// the object's own handle is cleared when the thread detaches, long before.
-std::unordered_map<Thread::ThreadObject*, os::Thread*> s_ManagedRecords;
+// the object's own handle is cleared when the thread detaches, long before. Keyed by the object's
+// address, which must not keep it alive: its finalizer is what removes the entry.
+std::unordered_map<uintptr_t, os::Thread*> s_ManagedRecords;
 
 struct ManagedStart
 {
@@ -414,7 +415,7 @@ bool Thread::StartManaged(ThreadObject* thread, TavrecMulticastDelegate* start, 
     // Not released when the thread ends: joins reach it through the thread object until its
     // finalizer frees it.
     std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
-    s_ManagedRecords.emplace(thread, native);
+    s_ManagedRecords.emplace(reinterpret_cast<uintptr_t>(thread), native);
     return true;
 }
 
@@ -429,7 +430,7 @@ void Thread::ReleaseFinalizedObject(ThreadObject* thread)
     os::Thread* native = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_NativeThreadsLock);
-        if (auto found = s_ManagedRecords.find(thread); found != s_ManagedRecords.end())
+        if (auto found = s_ManagedRecords.find(reinterpret_cast<uintptr_t>(thread)); found != s_ManagedRecords.end())
         {
             native = found->second;
             s_ManagedRecords.erase(found);
