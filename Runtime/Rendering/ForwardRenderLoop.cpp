@@ -303,6 +303,20 @@ ForwardKeyInputs KeyInputsOf(const RenderObjectEntry& entry)
             entry.materialIndex,    entry.distanceSortOrder};
 }
 
+// Field by field, read where they are (the distance by its bits): a copy stored in parts and read
+// back whole would wait on its stores.
+bool SameKeyInputs(const ForwardKeyInputs& kept, const RenderObjectEntry& entry)
+{
+    uint32_t keptDistance, distance;
+    std::memcpy(&keptDistance, &kept.sortDistance, sizeof(keptDistance));
+    std::memcpy(&distance, &entry.sortDistance, sizeof(distance));
+    return keptDistance == distance && kept.materialInstanceID == entry.materialInstanceID &&
+           kept.shaderInstanceID == entry.shaderInstanceID && kept.staticBatchIndex == entry.staticBatchIndex &&
+           kept.sortingLayer == entry.sortingLayer && kept.sortingOrder == entry.sortingOrder &&
+           kept.queue == entry.queue && kept.lightmapIndex == entry.lightmapIndex &&
+           kept.materialIndex == entry.materialIndex && kept.distanceSortOrder == entry.distanceSortOrder;
+}
+
 // Fills the key where it is stored: the loop writes straight into its array.
 void WriteForwardPassKey(ForwardPassKey& key, const ForwardKeyInputs& entry, const RenderPassEntry& pass,
                          bool isOpaque)
@@ -338,21 +352,21 @@ class PassKeyList
 public:
     PassKeyList(ForwardLoopScratch::KeyedPasses& kept, bool isOpaque) : m_Kept(kept), m_IsOpaque(isOpaque) {}
 
-    void Add(const ForwardKeyInputs& inputs, const RenderPassEntry& pass)
+    void Add(const RenderObjectEntry& entry, const RenderPassEntry& pass)
     {
         std::vector<ForwardPassKey>& keys = m_Kept.keys;
         if (m_Made == keys.size())
         {
             keys.emplace_back();
-            m_Kept.inputs.push_back(inputs);
-            WriteForwardPassKey(keys.back(), inputs, pass, m_IsOpaque);
+            m_Kept.inputs.push_back(KeyInputsOf(entry));
+            WriteForwardPassKey(keys.back(), m_Kept.inputs.back(), pass, m_IsOpaque);
             m_Changed = true;
         }
         else if (keys[m_Made].objectIndex != pass.objectIndex || keys[m_Made].passData != pass.passData ||
-                 std::memcmp(&m_Kept.inputs[m_Made], &inputs, sizeof(inputs)) != 0)
+                 !SameKeyInputs(m_Kept.inputs[m_Made], entry))
         {
-            m_Kept.inputs[m_Made] = inputs;
-            WriteForwardPassKey(keys[m_Made], inputs, pass, m_IsOpaque);
+            m_Kept.inputs[m_Made] = KeyInputsOf(entry);
+            WriteForwardPassKey(keys[m_Made], m_Kept.inputs[m_Made], pass, m_IsOpaque);
             m_Changed = true;
         }
         ++m_Made;
@@ -816,10 +830,9 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         const std::vector<uint32_t>& qualifying = plan.passes[allowAddPasses ? 1 : 0];
         const uint32_t multi = qualifying.size() > 1 ? kPassMultiFlag : 0;
         uint32_t first = kPassFirstFlag;
-        const ForwardKeyInputs keyInputs = KeyInputsOf(entry);
         for (const uint32_t pass : qualifying)
         {
-            passKeys.Add(keyInputs, {int32_t(i), multi | first | pass});
+            passKeys.Add(entry, {int32_t(i), multi | first | pass});
             first = 0;
         }
     }

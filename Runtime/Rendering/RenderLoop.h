@@ -87,8 +87,7 @@ struct ForwardPassKey
 };
 ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque);
 
-// All a pass key reads of its entry besides the pass: four-byte fields, then two-byte ones, so
-// that two compare as bytes.
+// All a pass key reads of its entry besides the pass.
 struct ForwardKeyInputs
 {
     int32_t staticBatchIndex;
@@ -102,7 +101,6 @@ struct ForwardKeyInputs
     uint16_t materialIndex;
     uint16_t distanceSortOrder;
 };
-static_assert(sizeof(ForwardKeyInputs) == 28, "compared as bytes: no padding");
 
 // What the forward loop keeps of an entry for its draws. Besides the object's own values it holds
 // what the draws read of the entry, its node and its renderer, gathered in list order: the draws
