@@ -2,7 +2,6 @@
 
 #include "Runtime/MeshRenderers/MessageForwarding.h"
 #include "Runtime/MeshRenderers/RendererAnimationBinding.h"
-#include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -82,12 +81,6 @@ bool TakeBuffer(InstanceMesh& found, uint32_t channelMask)
     if (HasGeometry(found))
         found.buffer = found.mesh->GetSharedVBO(channelMask);
     return found.buffer != nullptr;
-}
-
-bool DynamicBatchingEnabled()
-{
-    const BuildSettings* settings = PeekBuildSettings();
-    return settings != nullptr && settings->enableDynamicBatching;
 }
 
 void SetRendererProperties(GfxDevice& device, const BatchInstance& instance)
@@ -415,9 +408,9 @@ int MeshRenderer::GetStaticBatchIndexOfSubsets() const
     return m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
 }
 
-bool MeshRenderer::CanJoinBatch() const
+bool MeshRenderer::CanJoinBatch(bool dynamicBatching) const
 {
-    return GetStaticBatchIndex() != 0 || DynamicBatchingEnabled();
+    return GetStaticBatchIndex() != 0 || dynamicBatching;
 }
 
 void MeshRenderer::OnTransformChanged(int changeMask)

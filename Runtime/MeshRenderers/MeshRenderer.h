@@ -39,7 +39,7 @@ public:
     // The mesh's: a static batch draws sub-meshes of one shared mesh.
     int GetStaticBatchIndexOfSubsets() const override;
     // Into its static batch, or a dynamic one while the build batches dynamically.
-    bool CanJoinBatch() const override;
+    bool CanJoinBatch(bool dynamicBatching) const override;
 
     void SetCachedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMeshPPtr() const { return m_MeshReference; }

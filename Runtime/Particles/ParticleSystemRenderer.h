@@ -87,7 +87,7 @@ public:
     static void RenderBatch(ParticleSystemRenderer* const* renderers, int count, const VertexChannelAssigns& channels);
     float GetSortingFudge() const override { return m_SortingFudge; }
     // Mesh particles are drawn at once, never merged.
-    bool CanJoinBatch() const override { return m_RenderMode != kParticleRenderMesh; }
+    bool CanJoinBatch(bool) const override { return m_RenderMode != kParticleRenderMesh; }
     void UpdateLocalAABB() override;
     // Joins culling and drawing only beside a particle system; without one it leaves the update list.
     void UpdateSceneMembership() override;

@@ -62,9 +62,11 @@ public:
     virtual uint32_t GetMeshKey() const { return 0; }
     virtual int16_t GetDistanceSortingOrder() const { return 0; }
     // Whether the batcher may merge its draws with others of its type (mesh and sprite renderers);
-    // a renderer nothing could merge with is drawn at once.
-    virtual bool CanJoinBatch() const
+    // a renderer nothing could merge with is drawn at once. dynamicBatching: whether the build
+    // merges small meshes on the CPU, read once per run.
+    virtual bool CanJoinBatch(bool dynamicBatching) const
     {
+        (void)dynamicBatching;
         return m_RendererType == kRendererTypeMesh || m_RendererType == kRendererTypeSprite;
     }
     // The renderer scene moved the renderer's node (scene renderers keep the handle).

@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/BatchRenderer.h"
 
+#include "Runtime/GameManagers/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -24,6 +25,12 @@ void SetBatchRenderFunction(uint8_t rendererType, BatchRenderFunction render)
     s_BatchRenderFunctions[rendererType] = render;
 }
 
+bool DynamicBatchingEnabled()
+{
+    const BuildSettings* settings = PeekBuildSettings();
+    return settings != nullptr && settings->enableDynamicBatching;
+}
+
 BatchRenderer::BatchRenderer() : m_Instances(kMemDynamicArray)
 {
     m_Instances.Reserve(128);
@@ -42,10 +49,11 @@ void BatchRenderer::Add(BaseRenderer& renderer, int subsetIndex, const VertexCha
         m_RendererType = type;
         // Batched vertices are transformed on the CPU: only position-bearing passes whose texture
         // coordinates the device does not generate from object space can join. A run is one applied
-        // pass, so the device's answer holds for the whole run.
+        // pass, so the device's answer holds for the whole run, as does the build's.
         m_RunBatchable = (channels->sourceMask & 1u) != 0 && !TexGenNeedsObjectSpace();
+        m_RunDynamicBatching = m_RunBatchable && DynamicBatchingEnabled();
     }
-    if (m_RunBatchable && renderer.CanJoinBatch())
+    if (m_RunBatchable && renderer.CanJoinBatch(m_RunDynamicBatching))
     {
         Collect(renderer, subsetIndex, worldMatrix, transformType);
         return;

@@ -17,6 +17,8 @@ using BatchRenderFunction = void (*)(const BatchInstance* instances, int count, 
 // Installed by the renderer's area at its class registration; null removes it (runs are then drawn
 // one by one).
 void SetBatchRenderFunction(uint8_t rendererType, BatchRenderFunction render);
+// Whether the build merges small meshes on the CPU (not without build settings).
+bool DynamicBatchingEnabled();
 
 class BatchRenderer
 {
@@ -43,4 +45,5 @@ private:
     const VertexChannelAssigns* m_Channels = nullptr;
     uint8_t m_RendererType = 0;
     bool m_RunBatchable = false;
+    bool m_RunDynamicBatching = false;
 };

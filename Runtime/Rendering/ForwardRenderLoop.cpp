@@ -155,7 +155,7 @@ uint64_t FloatKey(float value)
 
 // The keys that follow the distance in the transparent order and precede it in the opaque one:
 // 137 bits from At.
-template <int At> void PlacePassOrder(uint64_t* words, const RenderObjectEntry& entry, uint32_t passData)
+template <int At> void PlacePassOrder(uint64_t* words, const ForwardKeyInputs& entry, uint32_t passData)
 {
     Place<At, 1>(words, (passData & kPassFirstFlag) != 0 ? 0 : 1);
     Place<At + 1, 16>(words, entry.lightmapIndex);
@@ -296,8 +296,29 @@ bool CompareForwardTransparent(const RenderObjectList& entries, const RenderPass
 
 namespace
 {
+ForwardKeyInputs KeyInputsOf(const RenderObjectEntry& entry)
+{
+    return {entry.staticBatchIndex, entry.shaderInstanceID, entry.materialInstanceID, entry.sortDistance,
+            entry.sortingLayer,     entry.sortingOrder,     entry.queue,              entry.lightmapIndex,
+            entry.materialIndex,    entry.distanceSortOrder};
+}
+
+// Field by field, read where they are (the distance by its bits): a copy stored in parts and read
+// back whole would wait on its stores.
+bool SameKeyInputs(const ForwardKeyInputs& kept, const RenderObjectEntry& entry)
+{
+    uint32_t keptDistance, distance;
+    std::memcpy(&keptDistance, &kept.sortDistance, sizeof(keptDistance));
+    std::memcpy(&distance, &entry.sortDistance, sizeof(distance));
+    return keptDistance == distance && kept.materialInstanceID == entry.materialInstanceID &&
+           kept.shaderInstanceID == entry.shaderInstanceID && kept.staticBatchIndex == entry.staticBatchIndex &&
+           kept.sortingLayer == entry.sortingLayer && kept.sortingOrder == entry.sortingOrder &&
+           kept.queue == entry.queue && kept.lightmapIndex == entry.lightmapIndex &&
+           kept.materialIndex == entry.materialIndex && kept.distanceSortOrder == entry.distanceSortOrder;
+}
+
 // Fills the key where it is stored: the loop writes straight into its array.
-void WriteForwardPassKey(ForwardPassKey& key, const RenderObjectEntry& entry, const RenderPassEntry& pass,
+void WriteForwardPassKey(ForwardPassKey& key, const ForwardKeyInputs& entry, const RenderPassEntry& pass,
                          bool isOpaque)
 {
     // Placed in locals, which stay in registers, and stored once.
@@ -320,20 +341,63 @@ void WriteForwardPassKey(ForwardPassKey& key, const RenderObjectEntry& entry, co
     key = {{words[0], words[1], words[2], words[3]}, pass.objectIndex, pass.passData};
 }
 
-// A still scene's keys are made in the same order every frame: the last frame's sorted order (as
-// positions among the keys in the order they were made) is tried first, and only when the keys read
-// through it are out of order are the positions sorted again. Either way the keys read through the
-// order are sorted (a permutation of them in order is their sorted order); they stay where they were
-// made.
-void SortPassOrder(const std::vector<ForwardPassKey>& passes, std::vector<uint32_t>& order)
+// A list's pass keys, made in the same order every frame in a still scene: a key whose entry, pass
+// and inputs are as they were stands. The last frame's sorted order (as positions among the keys in
+// the order they were made) stands while no key changed; else it is tried first, and only when the
+// keys read through it are out of order are the positions sorted again. Either way the keys read
+// through the order are sorted (a permutation of them in order is their sorted order); they stay
+// where they were made.
+class PassKeyList
 {
-    const auto before = [&](uint32_t a, uint32_t b) { return passes[a] < passes[b]; };
-    if (order.size() == passes.size() && std::is_sorted(order.begin(), order.end(), before))
-        return;
-    order.resize(passes.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), before);
-}
+public:
+    PassKeyList(ForwardLoopScratch::KeyedPasses& kept, bool isOpaque) : m_Kept(kept), m_IsOpaque(isOpaque) {}
+
+    void Add(const RenderObjectEntry& entry, const RenderPassEntry& pass)
+    {
+        std::vector<ForwardPassKey>& keys = m_Kept.keys;
+        if (m_Made == keys.size())
+        {
+            keys.emplace_back();
+            m_Kept.inputs.push_back(KeyInputsOf(entry));
+            WriteForwardPassKey(keys.back(), m_Kept.inputs.back(), pass, m_IsOpaque);
+            m_Changed = true;
+        }
+        else if (keys[m_Made].objectIndex != pass.objectIndex || keys[m_Made].passData != pass.passData ||
+                 !SameKeyInputs(m_Kept.inputs[m_Made], entry))
+        {
+            m_Kept.inputs[m_Made] = KeyInputsOf(entry);
+            WriteForwardPassKey(keys[m_Made], m_Kept.inputs[m_Made], pass, m_IsOpaque);
+            m_Changed = true;
+        }
+        ++m_Made;
+    }
+
+    // The frame's keys, and their sorted order.
+    const std::vector<ForwardPassKey>& Keys() const { return m_Kept.keys; }
+    const std::vector<uint32_t>& Sort()
+    {
+        std::vector<ForwardPassKey>& keys = m_Kept.keys;
+        std::vector<uint32_t>& order = m_Kept.sortedPositions;
+        m_Changed = m_Changed || m_Made != keys.size() || order.size() != m_Made;
+        keys.resize(m_Made);
+        m_Kept.inputs.resize(m_Made);
+        if (!m_Changed)
+            return order;
+        const auto before = [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; };
+        if (order.size() == keys.size() && std::is_sorted(order.begin(), order.end(), before))
+            return order;
+        order.resize(keys.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), before);
+        return order;
+    }
+
+private:
+    ForwardLoopScratch::KeyedPasses& m_Kept;
+    bool m_IsOpaque;
+    size_t m_Made = 0;
+    bool m_Changed = false;
+};
 }
 
 namespace
@@ -471,7 +535,7 @@ private:
 ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque)
 {
     ForwardPassKey key;
-    WriteForwardPassKey(key, entry, pass, isOpaque);
+    WriteForwardPassKey(key, KeyInputsOf(entry), pass, isOpaque);
     return key;
 }
 
@@ -681,13 +745,11 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
 
     ForwardLoopScratch& scratch = loop.GetForwardScratch();
     std::vector<ForwardObjectData>& objects = scratch.objects;
-    std::vector<ForwardPassKey>& passes = scratch.passes;
     std::vector<uint8_t>& lightBlocks = scratch.lightBlocks;
     objects.clear();
-    passes.clear();
     lightBlocks.clear();
     objects.reserve(entries.Size());
-    passes.reserve(entries.Size());
+    PassKeyList passKeys(scratch.keyedPasses[isOpaque ? 1 : 0], isOpaque);
     lightBlocks.reserve(entries.Size() * (sizeof(ForwardLightsBlock) + 4 * sizeof(const ActiveLight*)));
     ForwardPassPlan plan(scratch.runPasses);
     MakeLightRankTerms(activeLights, scratch.rankTerms);
@@ -770,13 +832,12 @@ void ForwardRenderLoopRender(RenderLoop& loop, const RenderObjectList& entries, 
         uint32_t first = kPassFirstFlag;
         for (const uint32_t pass : qualifying)
         {
-            const RenderPassEntry passEntry = {int32_t(i), multi | first | pass};
-            WriteForwardPassKey(passes.emplace_back(), entry, passEntry, isOpaque);
+            passKeys.Add(entry, {int32_t(i), multi | first | pass});
             first = 0;
         }
     }
-    std::vector<uint32_t>& order = scratch.sortedPositions[isOpaque ? 1 : 0];
-    SortPassOrder(passes, order);
+    const std::vector<uint32_t>& order = passKeys.Sort();
+    const std::vector<ForwardPassKey>& passes = passKeys.Keys();
 
     const bool sRGBWrite = linear && camera.GetCurrentTargetTexture() == nullptr;
     device->SetViewMatrix(loop.GetWorldToCamera().GetPtr());

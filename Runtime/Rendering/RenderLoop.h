@@ -87,6 +87,21 @@ struct ForwardPassKey
 };
 ForwardPassKey MakeForwardPassKey(const RenderObjectEntry& entry, const RenderPassEntry& pass, bool isOpaque);
 
+// All a pass key reads of its entry besides the pass.
+struct ForwardKeyInputs
+{
+    int32_t staticBatchIndex;
+    int32_t shaderInstanceID;
+    int32_t materialInstanceID;
+    float sortDistance;
+    int16_t sortingLayer;
+    int16_t sortingOrder;
+    int16_t queue;
+    uint16_t lightmapIndex;
+    uint16_t materialIndex;
+    uint16_t distanceSortOrder;
+};
+
 // What the forward loop keeps of an entry for its draws. Besides the object's own values it holds
 // what the draws read of the entry, its node and its renderer, gathered in list order: the draws
 // go in sorted order and then touch this one record per object.
@@ -165,7 +180,6 @@ struct ForwardLightChoiceCache
 struct ForwardLoopScratch
 {
     std::vector<ForwardObjectData> objects;
-    std::vector<ForwardPassKey> passes;
     std::vector<uint8_t> lightBlocks;
     std::vector<LightRankTerms> rankTerms; // of the active lights
     // Of the transparent [0] and the opaque [1] list.
@@ -174,9 +188,17 @@ struct ForwardLoopScratch
     std::vector<uint32_t> runPasses[2];
     // The vertex-lit loop's pass entries (it shares the object data and light blocks above).
     std::vector<RenderPassEntry> vertexLitPasses;
-    // The last sorted order of the transparent [0] and the opaque [1] list's keys, as positions among
-    // the keys in the order they were made.
-    std::vector<uint32_t> sortedPositions[2];
+    // The pass keys of the transparent [0] and the opaque [1] list in the order they were made, each
+    // beside the inputs it was made from, and their last sorted order as positions among them: a
+    // still scene makes the same keys every frame, and a key whose entry, pass and inputs are as
+    // they were stands.
+    struct KeyedPasses
+    {
+        std::vector<ForwardPassKey> keys;
+        std::vector<ForwardKeyInputs> inputs;
+        std::vector<uint32_t> sortedPositions;
+    };
+    KeyedPasses keyedPasses[2];
 };
 
 class RenderLoop

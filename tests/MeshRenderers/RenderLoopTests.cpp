@@ -1284,8 +1284,8 @@ TEST_F(RenderLoopTest, TransparentObjectsDrawFarthestFirstWhetherTheyStayMoveOrA
         RenderLoop& loop = camera.GetRenderLoop();
         const RenderObjectList& entries = loop.GetTransparentObjects();
         // The keys as made, drawn in the transparent list's order.
-        const std::vector<ForwardPassKey>& keys = loop.GetForwardScratch().passes;
-        const std::vector<uint32_t>& order = loop.GetForwardScratch().sortedPositions[0];
+        const std::vector<ForwardPassKey>& keys = loop.GetForwardScratch().keyedPasses[0].keys;
+        const std::vector<uint32_t>& order = loop.GetForwardScratch().keyedPasses[0].sortedPositions;
         ASSERT_EQ(entries.Size(), count);
         ASSERT_EQ(keys.size(), count);
         ASSERT_EQ(order.size(), count);
@@ -1306,4 +1306,61 @@ TEST_F(RenderLoopTest, TransparentObjectsDrawFarthestFirstWhetherTheyStayMoveOrA
     MakeRenderer("T", Vector3f(-0.3f, 0, 6.5f), transparent);
     Frame();
     expectFarthestFirst(5);
+}
+
+// The pass keys a list keeps between frames are, after any edit, the keys this frame's entries make,
+// and are drawn in their order: edits that leave the entry count alone (a sorting order, a queue, a
+// material, a lightmap index, a move), and ones that shift the entries (a renderer disabled, then
+// enabled).
+TEST_F(RenderLoopTest, KeptPassKeysAreTheKeysOfEachFramesEntriesAfterEveryEdit)
+{
+    Camera& camera = MakeCamera();
+    Material* first = MakeMaterial(ShaderWithPasses("First", 2));
+    Material* second = MakeMaterial(ShaderWithPasses("Second", 1));
+    Material* transparent = MakeMaterial(ShaderWithPasses("Glass", 1, "Transparent"));
+    std::vector<MeshRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+        renderers.push_back(&MakeRenderer("R", Vector3f(0.4f * float(i % 3), 0.2f * float(i), 5.0f + float(i)),
+                                          i < 2 ? first : i < 4 ? second : transparent));
+    const auto expectFreshKeysInOrder = [&](const char* step)
+    {
+        RenderLoop& loop = camera.GetRenderLoop();
+        for (bool opaque : {false, true})
+        {
+            const RenderObjectList& entries = opaque ? loop.GetOpaqueObjects() : loop.GetTransparentObjects();
+            const ForwardLoopScratch::KeyedPasses& kept = loop.GetForwardScratch().keyedPasses[opaque ? 1 : 0];
+            ASSERT_EQ(kept.sortedPositions.size(), kept.keys.size()) << step;
+            for (size_t k = 0; k < kept.keys.size(); ++k)
+            {
+                const ForwardPassKey& key = kept.keys[k];
+                ASSERT_LT(uint32_t(key.objectIndex), entries.Size()) << step;
+                const ForwardPassKey fresh = MakeForwardPassKey(entries[uint32_t(key.objectIndex)],
+                                                                {key.objectIndex, key.passData}, opaque);
+                EXPECT_TRUE(std::equal(std::begin(key.words), std::end(key.words), std::begin(fresh.words)))
+                    << step << (opaque ? ": opaque" : ": transparent") << " key " << k;
+            }
+            for (size_t i = 1; i < kept.sortedPositions.size(); ++i)
+                EXPECT_LT(kept.keys[kept.sortedPositions[i - 1]], kept.keys[kept.sortedPositions[i]])
+                    << step << " draw " << i;
+        }
+    };
+    const auto transformOf = [&](int i) { return renderers[size_t(i)]->GetGameObject().FindTransform(); };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"first frame", [] {}},
+        {"still", [] {}},
+        {"sorting order", [&] { renderers[3]->SetSortingOrder(-2); }},
+        {"custom queue", [&] { second->SetCustomRenderQueue(1990); }},
+        {"material", [&] { renderers[0]->SetMaterialAtIndex(PPtr<Material>(second), 0); }},
+        {"lightmap index", [&] { renderers[2]->SetLightmapIndex(3); }},
+        {"moved", [&] { transformOf(1)->SetLocalPosition(Vector3f(0, 0, 12.0f)); }},
+        {"disabled", [&] { renderers[0]->SetEnabled(false); }},
+        {"enabled", [&] { renderers[0]->SetEnabled(true); }},
+        {"to transparent", [&] { second->SetCustomRenderQueue(3100); }},
+    };
+    for (const auto& [step, edit] : steps)
+    {
+        edit();
+        Frame();
+        expectFreshKeysInOrder(step);
+    }
 }
