@@ -62,7 +62,21 @@ void ReportLostTurn(MainWarManager* bouts, Ref<Node> node, const std::string& mi
     ovrinengine::Debug::LogError(tavrec::vm::String::New(text.c_str()));
 }
 
-Ref<WarEndData> Snapshot(int32_t team, int32_t warId)
+// The row of `rows` at `index` when it still tells the hero's side, cell, life and rage; else null.
+Ref<WarHeroData> RowStillTrue(Ref<tavrec::vm::corlib::List<Ref<WarHeroData>>> rows, int32_t index, int32_t side, int32_t cell,
+                              Ref<ZemmoHero> hero)
+{
+    if (rows == nullptr || index >= rows->Count())
+        return {};
+    Ref<WarHeroData> row = rows->Get(index);
+    if (row == nullptr || row->Team != side || row->Poscell != cell || row->Hp != hero->Cur_lift || row->FuFury != hero->m_fury)
+        return {};
+    return row;
+}
+
+// A new snapshot of both teams. Nothing changes a row once it is made, so the rows of `last` that
+// still hold (an action changes few heroes) are shared rather than made again.
+Ref<WarEndData> Snapshot(int32_t team, int32_t warId, Ref<WarEndData> last)
 {
     Ref<WarEndData> end = tavrec::vm::New<WarEndData>();
     end->Team = team;
@@ -73,16 +87,21 @@ Ref<WarEndData> Snapshot(int32_t team, int32_t warId)
         if (Ref<ZemmoTeam> heroes = ZemmoTeam::OfSide(side); heroes.Get() != nullptr)
             rows += heroes->heroteam->Count();
     end->Hero->EnsureCapacity(rows);
+    Ref<tavrec::vm::corlib::List<Ref<WarHeroData>>> lastRows = last != nullptr ? Ref<tavrec::vm::corlib::List<Ref<WarHeroData>>>(last->Hero) : nullptr;
     for (int32_t side = 1; side <= 2; ++side)
         if (Ref<ZemmoTeam> heroes = ZemmoTeam::OfSide(side); heroes.Get() != nullptr)
-            heroes->heroteam->ForEach([&end, side](int32_t cell, Ref<ZemmoHero> hero) {
+            heroes->heroteam->ForEach([&end, &lastRows, side](int32_t cell, Ref<ZemmoHero> hero) {
                 if (hero == nullptr)
                     return;
-                Ref<WarHeroData> row = tavrec::vm::New<WarHeroData>();
-                row->Team = side;
-                row->Poscell = cell;
-                row->Hp = hero->Cur_lift;
-                row->FuFury = hero->m_fury;
+                Ref<WarHeroData> row = RowStillTrue(lastRows, end->Hero->Count(), side, cell, hero);
+                if (row == nullptr)
+                {
+                    row = tavrec::vm::New<WarHeroData>();
+                    row->Team = side;
+                    row->Poscell = cell;
+                    row->Hp = hero->Cur_lift;
+                    row->FuFury = hero->m_fury;
+                }
                 end->Hero->Add(row);
             });
     return end;
@@ -188,13 +207,13 @@ int32_t MainWarManager::GetAtID()
 
 Ref<WarEndData> MainWarManager::SetEndData(int32_t warId)
 {
-    warEndData = boutsystem::Snapshot(1, warId);
+    warEndData = boutsystem::Snapshot(1, warId, warEndData);
     return warEndData;
 }
 
 Ref<WarEndData> MainWarManager::SetInternetEndData(int32_t warId)
 {
-    warEndData = boutsystem::Snapshot(0, warId);
+    warEndData = boutsystem::Snapshot(0, warId, warEndData);
     return warEndData;
 }
 

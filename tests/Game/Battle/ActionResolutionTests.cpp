@@ -670,6 +670,67 @@ TEST_F(BoutSystemTest, TheEndSnapshotIsSideOneLocallyAndSideZeroNetworkedWithThe
     }
 }
 
+struct SnapshotChange
+{
+    const char* name;
+    int attackerLife, attackerRage, targetLife, targetRage;
+    bool attackerLeaves;
+    // Whether each row of the new snapshot is the last one's, in cell order (side 1 first).
+    std::vector<bool> kept;
+};
+
+// Each snapshot tells every hero as it is now; the rows of heroes left alone may be the last
+// snapshot's, and the last snapshot keeps what it told.
+TEST_F(BoutSystemTest, EachSnapshotTellsTheHeroesAsTheyAreNowAndTheLastKeepsItsOwn)
+{
+    const SnapshotChange cases[] = {
+        {"nothing changed", 10000, 0, 10000, 0, false, {true, true}},
+        {"the attacker's life", 9990, 0, 10000, 0, false, {false, true}},
+        {"the attacker's rage", 10000, 25, 10000, 0, false, {false, true}},
+        {"the target's life", 10000, 0, 9000, 0, false, {true, false}},
+        {"the target's rage", 10000, 0, 10000, 50, false, {true, false}},
+        {"the attacker left its side", 10000, 0, 10000, 0, true, {false}},
+    };
+    for (const SnapshotChange& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NewBattle();
+        m_Attacker = Fighter(1, 1);
+        m_Target = Fighter(2, 4);
+        Ref<gamebattle::WarEndData> last = m_Bouts->SetEndData(1);
+        ASSERT_EQ(last->Hero->Count(), 2);
+        m_Attacker->Cur_lift = c.attackerLife;
+        m_Attacker->m_fury = c.attackerRage;
+        m_Target->Cur_lift = c.targetLife;
+        m_Target->m_fury = c.targetRage;
+        if (c.attackerLeaves)
+            m_Battle->ZemmoTeamLeft->heroteam->Remove(1);
+        Ref<gamebattle::WarEndData> end = m_Bouts->SetEndData(2);
+        std::vector<Ref<ZemmoHero>> heroes;
+        if (!c.attackerLeaves)
+            heroes.push_back(A());
+        heroes.push_back(T());
+        ASSERT_EQ(end->Hero->Count(), int32_t(heroes.size()));
+        for (int32_t i = 0; i < end->Hero->Count(); ++i)
+        {
+            SCOPED_TRACE(i);
+            Ref<gamebattle::WarHeroData> row = end->Hero->Get(i);
+            EXPECT_EQ(row->Team, heroes[size_t(i)]->TeamID);
+            EXPECT_EQ(row->Poscell, int32_t(heroes[size_t(i)]->m_pos_ID));
+            EXPECT_EQ(row->Hp, heroes[size_t(i)]->Cur_lift);
+            EXPECT_EQ(row->FuFury, heroes[size_t(i)]->m_fury);
+            EXPECT_EQ(row.Get() == Ref<gamebattle::WarHeroData>(last->Hero->Get(i)).Get(), c.kept[size_t(i)]);
+        }
+        // The last snapshot as it was taken.
+        EXPECT_EQ(last->Hero->Get(0)->Team, 1);
+        EXPECT_EQ(last->Hero->Get(0)->Hp, 10000);
+        EXPECT_EQ(last->Hero->Get(0)->FuFury, 0);
+        EXPECT_EQ(last->Hero->Get(1)->Poscell, 4);
+        EXPECT_EQ(last->Hero->Get(1)->Hp, 10000);
+        EXPECT_EQ(last->Hero->Get(1)->FuFury, 0);
+    }
+}
+
 struct LimitCase
 {
     int playerSide;
