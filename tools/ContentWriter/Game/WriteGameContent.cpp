@@ -58,6 +58,10 @@ int main(int argc, char** argv)
     // A build step lives under a second: the collector's started heap is not faulted in ahead of
     // use (a tenth of the writer's time), unless the environment asks for it.
     setenv(tavrec::gc::kFaultInHeapVariable, "0", 0);
+    // Nothing here plays: the audio library gets no backend to try, so the placed audio manager's
+    // start probes no sound server (their libraries loaded, a wait of milliseconds, error lines on
+    // a machine without one) and the audio kit takes its silent output.
+    setenv("ALSOFT_DRIVERS", "none", 0);
     InitEngineRuntimeOnce();
     InitializeEngine();
     // Levels and screens are written from live instances of their classes.
