@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ int main(int argc, char** argv)
     // start probes no sound server (their libraries loaded, a wait of milliseconds, error lines on
     // a machine without one) and the audio kit takes its silent output.
     setenv("ALSOFT_DRIVERS", "none", 0);
+    // Freed blocks stay with the process for its next ones instead of going back to the system
+    // and being faulted in again (the screens' texts and documents, each file's pending bytes): a
+    // build step ends within a second, and the system takes all of it back then.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     InitEngineRuntimeOnce();
     InitializeEngine();
     // Levels and screens are written from live instances of their classes.
