@@ -103,6 +103,8 @@ TEST(GameContentWriter, WritesTheShippedAndServerFilesAndTheirListsTheSameEachTi
     WriteSources(sources);
     const WriterRun first = WriteContent(sources.Path(), out.Path());
     ASSERT_EQ(first.status, 0) << first.output;
+    // A clean run says nothing: no library's complaint about a sound device it was never asked for.
+    EXPECT_EQ(first.output, "");
     const std::map<std::string, std::string> files = FilesUnder(out.Path());
     std::set<std::string> names;
     for (const auto& [name, bytes] : files)

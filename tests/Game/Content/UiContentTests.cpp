@@ -150,6 +150,7 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
     ASSERT_TRUE(bundle);
 
     std::map<std::string, GameObject*> atlasObjects;
+    const gamecontent::PlaceholderPainter painter;
     for (const gamecontent::AtlasSource& atlas : atlases)
     {
         auto* object = static_cast<GameObject*>(bundle->LoadNamed(Lower("Atlases/" + atlas.name), GameObject::kClassID));
@@ -185,6 +186,17 @@ TEST_F(UiContentTest, EveryPrefabLoadedByThePlayerHoldsItsJson)
             EXPECT_EQ(argb[1], atlas.sprites[i].rgb[0]) << atlas.sprites[i].name;
             EXPECT_EQ(argb[2], atlas.sprites[i].rgb[1]) << atlas.sprites[i].name;
             EXPECT_EQ(argb[3], atlas.sprites[i].rgb[2]) << atlas.sprites[i].name;
+            // The whole rectangle is the sprite's placeholder picture, row for row.
+            const gamecontent::AtlasSpriteSource& source = atlas.sprites[i];
+            const std::vector<uint8_t> picture = painter.Paint(source.name, source.width, source.height, source.rgb);
+            const int bottom = texture->GetDataHeight() - FieldOf<int32_t>(sprite, "y") - source.height;
+            for (int row = 0; row < source.height; ++row)
+            {
+                const uint8_t* placed = texture->GetRawImageData() +
+                                        4 * (size_t(bottom + row) * size_t(texture->GetDataWidth()) + size_t(FieldOf<int32_t>(sprite, "x")));
+                ASSERT_EQ(std::memcmp(placed, &picture[size_t(row) * size_t(source.width) * 4], size_t(source.width) * 4), 0)
+                    << source.name << " row " << row;
+            }
         }
     }
     std::map<std::string, Object*> pictures;

@@ -94,20 +94,23 @@ std::vector<uint8_t> PlaceholderPainter::Paint(const std::string& name, int widt
     return pixels;
 }
 
-void PlaceholderPainter::PaintInto(uint8_t* pixels, const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const
+void PlaceholderPainter::PaintInto(uint8_t* pixels, const std::string& name, int width, int height, const uint8_t (&rgb)[3],
+                                   size_t rowBytes) const
 {
     // Two kinds of row, made once and copied: a rim row, and a row of the colour between two rims.
     const uint8_t body[4] = {255, rgb[0], rgb[1], rgb[2]};
     const uint8_t rim[4] = {255, uint8_t(rgb[0] / 2), uint8_t(rgb[1] / 2), uint8_t(rgb[2] / 2)};
-    const size_t rowBytes = size_t(width) * 4;
-    std::vector<uint8_t> rimRow(rowBytes), bodyRow(rowBytes);
+    const size_t pictureRowBytes = size_t(width) * 4;
+    if (rowBytes == 0)
+        rowBytes = pictureRowBytes;
+    std::vector<uint8_t> rimRow(pictureRowBytes), bodyRow(pictureRowBytes);
     for (int x = 0; x < width; ++x)
     {
         std::memcpy(&rimRow[size_t(x) * 4], rim, 4);
         std::memcpy(&bodyRow[size_t(x) * 4], x < kRim || x >= width - kRim ? rim : body, 4);
     }
     for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[size_t(y) * rowBytes], y < kRim || y >= height - kRim ? rimRow.data() : bodyRow.data(), rowBytes);
+        std::memcpy(&pixels[size_t(y) * rowBytes], y < kRim || y >= height - kRim ? rimRow.data() : bodyRow.data(), pictureRowBytes);
     FT_Face face = FaceOf(m_Face);
     if (face == nullptr || name.empty())
         return;
@@ -138,7 +141,7 @@ void PlaceholderPainter::PaintInto(uint8_t* pixels, const std::string& name, int
                 if (x < kRim || x >= width - kRim || fromTop < kRim || fromTop >= height - kRim)
                     continue;
                 const unsigned coverage = glyph.coverage[size_t(row) * glyph.width + column];
-                uint8_t* argb = &pixels[(size_t(height - 1 - fromTop) * size_t(width) + size_t(x)) * 4];
+                uint8_t* argb = &pixels[size_t(height - 1 - fromTop) * rowBytes + size_t(x) * 4];
                 for (int k = 1; k < 4; ++k)
                     argb[k] = uint8_t((argb[k] * (255 - coverage) + ink * coverage) / 255);
             }

@@ -4,6 +4,7 @@
 // picture a widget drew. Pixels are ARGB32, rows bottom up as textures hold them; the same name,
 // size and colour give the same bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,8 +27,10 @@ public:
     // False when the face could not be opened (the pictures are then drawn without their names).
     bool HasFace() const { return m_Face != nullptr; }
     std::vector<uint8_t> Paint(const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const;
-    // The same picture into width * height * 4 bytes the caller owns (a texture's own), every one written.
-    void PaintInto(uint8_t* argb, const std::string& name, int width, int height, const uint8_t (&rgb)[3]) const;
+    // The same picture into width * height * 4 bytes the caller owns (a texture's own), every one
+    // written; rows rowBytes apart when they lie inside a wider picture (0: width * 4).
+    void PaintInto(uint8_t* argb, const std::string& name, int width, int height, const uint8_t (&rgb)[3],
+                   size_t rowBytes = 0) const;
 
 private:
     // A character's rendered glyph at a pixel size, as the face gives it.

@@ -890,25 +890,13 @@ bool UiBuilder::MakeShared()
 
 bool UiBuilder::BuildAtlas(const AtlasSource& atlas)
 {
-    // Every sprite painted into one block, left uncleared: painting writes each of its bytes.
-    std::vector<size_t> offsets;
-    size_t pictureBytes = 0;
+    std::vector<AtlasInput> inputs;
     for (const AtlasSpriteSource& sprite : atlas.sprites)
     {
-        offsets.push_back(pictureBytes);
-        pictureBytes += size_t(sprite.width) * size_t(sprite.height) * 4;
-    }
-    const auto pictures = std::make_unique_for_overwrite<uint8_t[]>(pictureBytes);
-    std::vector<AtlasInput> inputs;
-    for (size_t i = 0; i < atlas.sprites.size(); ++i)
-    {
-        const AtlasSpriteSource& sprite = atlas.sprites[i];
-        m_Painter.PaintInto(pictures.get() + offsets[i], sprite.name, sprite.width, sprite.height, sprite.rgb);
         AtlasInput input;
         input.width = sprite.width;
         input.height = sprite.height;
         input.format = kTexFormatARGB32;
-        input.data = pictures.get() + offsets[i];
         input.name = sprite.name.c_str();
         inputs.push_back(input);
     }
@@ -926,13 +914,20 @@ bool UiBuilder::BuildAtlas(const AtlasSource& atlas)
                               "does not fit at its size into " + std::to_string(atlas.maximumSize) + " pixels");
             return false;
         }
-    // Packed straight into the texture's own pixels: an atlas is megabytes, and a copy of it
-    // cleared and filled beside the texture was most of what the writer touched.
+    // Each sprite painted straight into its place in the texture's own pixels: an atlas is
+    // megabytes, and the sprites painted apart and then copied in were a second such block touched.
     const int width = inputs.empty() ? 1 : plan.width, height = inputs.empty() ? 1 : plan.height;
     Texture2D* texture = MakeTexture(atlas.name, width, height);
-    std::memset(texture->GetRawImageData(), 0, size_t(width) * size_t(height) * 4);
-    if (!inputs.empty())
-        CopyTexturesIntoAtlas(plan, inputs, atlas.padding, texture->GetRawImageData());
+    uint8_t* pixels = texture->GetRawImageData();
+    const size_t rowBytes = size_t(width) * 4;
+    std::memset(pixels, 0, rowBytes * size_t(height));
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        const AtlasSpriteSource& sprite = atlas.sprites[i];
+        const AtlasPlacement& place = plan.placements[i];
+        m_Painter.PaintInto(pixels + size_t(place.y) * rowBytes + size_t(place.x) * 4, sprite.name, sprite.width, sprite.height,
+                            sprite.rgb, rowBytes);
+    }
     auto* material = Make<Material>();
     material->SetName(atlas.name.c_str());
     material->SetShader(m_ColouredShader);

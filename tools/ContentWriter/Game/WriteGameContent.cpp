@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ int main(int argc, char** argv)
     // A build step lives under a second: the collector's started heap is not faulted in ahead of
     // use (a tenth of the writer's time), unless the environment asks for it.
     setenv(tavrec::gc::kFaultInHeapVariable, "0", 0);
+    // Nothing here plays: the audio library gets no backend to try, so the placed audio manager's
+    // start probes no sound server (their libraries loaded, a wait of milliseconds, error lines on
+    // a machine without one) and the audio kit takes its silent output.
+    setenv("ALSOFT_DRIVERS", "none", 0);
+    // Freed blocks stay with the process for its next ones instead of going back to the system
+    // and being faulted in again (the screens' texts and documents, each file's pending bytes): a
+    // build step ends within a second, and the system takes all of it back then.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     InitEngineRuntimeOnce();
     InitializeEngine();
     // Levels and screens are written from live instances of their classes.
