@@ -118,14 +118,21 @@ inline void JoinGroup(ListOf<WarFuwenBase> group, uint32_t rune, int32_t cost)
 // tutorial battle.
 inline int32_t RunEnd(ListOf<WarFuwenBase> bar, int32_t n, bool tutorial)
 {
+    if (n + 1 >= bar->Count())
+        return n;
+    // Each item read and tested once: the next of one step is the item of the following one, and
+    // nothing runs in between.
+    Ref<WarFuwenBase> item = bar->Get(n);
+    if (item == nullptr)
+        return n;
     while (n + 1 < bar->Count())
     {
-        Ref<WarFuwenBase> item = bar->Get(n);
         Ref<WarFuwenBase> next = bar->Get(n + 1);
-        if (item == nullptr || next == nullptr || next->id != item->id)
+        if (next == nullptr || next->id != item->id)
             break;
         if (!tutorial && (!item->can_use || !next->can_use))
             break;
+        item = next;
         ++n;
     }
     return n;

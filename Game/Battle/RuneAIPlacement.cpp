@@ -33,9 +33,11 @@ DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
     return team != nullptr && team->heroteam != nullptr ? team->heroteam : New<HeroTeam>();
 }
 
-// heroteam's heroes in team order taken again (none without heroteam).
+// heroteam's heroes in team order taken again (none without heroteam); its living are then to be
+// found again.
 [[gnu::noinline]] void TakeTeam(RuneAIPlacement* ai)
 {
+    ai->m_LivingKept = false;
     DictionaryOf<int32_t, ZemmoHero> team = ai->heroteam;
     if (team == nullptr)
     {
@@ -44,7 +46,23 @@ DictionaryOf<int32_t, ZemmoHero> HeroesOf(Ref<ZemmoTeam> team)
         return;
     }
     if (ai->m_TeamHeroes->Length() < team->Count())
+    {
         ai->m_TeamHeroes = ArrayOf<Ref<ZemmoHero>>::New(team->Count());
+        ai->m_Living = ArrayOf<Ref<ZemmoHero>>::New(team->Count());
+        ai->m_Rated = ArrayOf<Ref<ZemmoHero>>::New(team->Count());
+        ai->m_RatedCells = ArrayOf<Ref<RuneAIPlacement::AICell>>::New(team->Count());
+    }
+    // The walks leave what is past their counts (heroes of the kept team, held there anyway, and
+    // candidate entries): a team taken again lets go of them.
+    for (int32_t i = 0; i < ai->m_Living->Length(); ++i)
+        ai->m_Living->Data()[i] = nullptr;
+    for (int32_t i = 0; i < ai->m_Rated->Length(); ++i)
+    {
+        ai->m_Rated->Data()[i] = nullptr;
+        ai->m_RatedCells->Data()[i] = nullptr;
+    }
+    ai->m_LivingCount = 0;
+    ai->m_RatedCount = 0;
     Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
     int32_t count = 0;
     for (auto entry : *team)
@@ -65,17 +83,85 @@ inline void KeepTeam(RuneAIPlacement* ai)
         TakeTeam(ai);
 }
 
-// Visits heroteam's living heroes in team order while the visit returns true; false when one stopped it.
+// The kept team's living heroes found again; which of them are rated, too.
+[[gnu::noinline]] void TakeLiving(RuneAIPlacement* ai)
+{
+    Ref<ZemmoHero>* kept = ai->m_TeamHeroes->Data();
+    Ref<ZemmoHero>* living = ai->m_Living->Data();
+    const int32_t heroes = ai->m_TeamCount;
+    int32_t count = 0;
+    for (int32_t i = 0; i < heroes; ++i)
+        if (LivingHero(kept[i]))
+            living[count++] = kept[i];
+    ai->m_LivingCount = count;
+    ai->m_LivingKept = true;
+    ai->m_RatedVersion = -1;
+}
+
+// heroteam's living heroes in team order, found again only when they may have changed.
+inline void KeepLiving(RuneAIPlacement* ai)
+{
+    KeepTeam(ai);
+    if (!ai->m_LivingKept)
+        TakeLiving(ai);
+}
+
+// Visits heroteam's living heroes in team order while the visit returns true; false when one
+// stopped it. For visits that run nobody else's code: the living stay as the evaluation's first
+// walk found them.
 template <class Visit>
 bool EachLiving(Ref<RuneAIPlacement> ai, Visit&& visit)
+{
+    KeepLiving(ai.Get());
+    Ref<ArrayOf<Ref<ZemmoHero>>> living = ai->m_Living;
+    const int32_t count = ai->m_LivingCount;
+    for (int32_t i = 0; i < count; ++i)
+        if (!visit(Ref<ZemmoHero>(living->Data()[i])))
+            return false;
+    return true;
+}
+
+// EachLiving for visits that run others' code (a buff manager's, a skill's), which may change any
+// hero: each one's life is read as the walk reaches it, and the living are found again after.
+template <class Visit>
+bool EachLivingNow(Ref<RuneAIPlacement> ai, Visit&& visit)
 {
     KeepTeam(ai.Get());
     Ref<ArrayOf<Ref<ZemmoHero>>> kept = ai->m_TeamHeroes;
     const int32_t count = ai->m_TeamCount;
-    for (int32_t i = 0; i < count; ++i)
-        if (Ref<ZemmoHero> hero = kept->Data()[i]; LivingHero(hero) && !visit(hero))
-            return false;
-    return true;
+    bool completed = true;
+    for (int32_t i = 0; i < count && completed; ++i)
+        if (Ref<ZemmoHero> hero = kept->Data()[i]; LivingHero(hero))
+            completed = visit(hero);
+    ai->m_LivingKept = false;
+    return completed;
+}
+
+// The living heroes whose cells are candidates, with their candidates, found again only when the
+// living or the candidate table changed: the secondary rules add to scores but change no key.
+void KeepRated(Ref<RuneAIPlacement> ai)
+{
+    KeepLiving(ai.Get());
+    DictionaryOf<int32_t, RuneAIPlacement::AICell> candidates = ai->runeHoer;
+    if (candidates != nullptr && candidates->Version() == ai->m_RatedVersion)
+        return;
+    Ref<ArrayOf<Ref<ZemmoHero>>> living = ai->m_Living;
+    Ref<ArrayOf<Ref<ZemmoHero>>> rated = ai->m_Rated;
+    Ref<ArrayOf<Ref<RuneAIPlacement::AICell>>> cells = ai->m_RatedCells;
+    int32_t count = 0;
+    for (int32_t i = 0; i < ai->m_LivingCount; ++i)
+    {
+        Ref<ZemmoHero> hero = living->Data()[i];
+        Ref<FuwenCell> cell = hero->m_fuwenCell;
+        Ref<RuneAIPlacement::AICell> candidate;
+        if (cell != nullptr && candidates->TryGetValue(cell->ID, &candidate))
+        {
+            rated->Data()[count] = hero;
+            cells->Data()[count++] = candidate;
+        }
+    }
+    ai->m_RatedCount = count;
+    ai->m_RatedVersion = candidates != nullptr ? candidates->Version() : -1;
 }
 
 // The living hero of a grid cell; none for an empty cell.
@@ -155,13 +241,12 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
     auto lifeRule = [&](auto&& selected) {
         if (addlist)
             return nominateIf(selected);
-        EachLiving(ai, [&](Ref<ZemmoHero> hero) {
-            Ref<FuwenCell> cell = hero->m_fuwenCell;
-            Ref<RuneAIPlacement::AICell> candidate;
-            if (cell != nullptr && ai->runeHoer->TryGetValue(cell->ID, &candidate) && selected(hero))
-                candidate->priorityLv += score;
-            return true;
-        });
+        KeepRated(ai);
+        Ref<ArrayOf<Ref<ZemmoHero>>> rated = ai->m_Rated;
+        Ref<ArrayOf<Ref<RuneAIPlacement::AICell>>> cells = ai->m_RatedCells;
+        for (int32_t i = 0; i < ai->m_RatedCount; ++i)
+            if (selected(Ref<ZemmoHero>(rated->Data()[i])))
+                Ref<RuneAIPlacement::AICell>(cells->Data()[i])->priorityLv += score;
     };
     switch (rule)
     {
@@ -184,6 +269,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         if (picked->zemmoatskill == nullptr)
             return false;
         ListOf<ZemmoHero> targets = picked->zemmoatskill->FindAtHerosTest();
+        ai->m_LivingKept = false; // the skill's search is its own code
         for (int32_t i = targets->Count() - 1; i >= 0; --i)
             Nominate(ai, targets->Get(i), score, addlist);
         return true;
@@ -234,7 +320,7 @@ bool ApplyRule(Ref<RuneAIPlacement> ai, uint32_t rule, int32_t num, int32_t scor
         Nominate(ai, ai->Leaderhero, score, addlist);
         return true;
     case 14:
-        return EachLiving(ai, [&](Ref<ZemmoHero> hero) {
+        return EachLivingNow(ai, [&](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (!hero->c_buffmanager->HasFindBuff(num))
@@ -279,6 +365,7 @@ bool RuneAIPlacement::FindCellPos()
     {
         runeHoer->Clear();
         m_CellsUsed = 0;
+        m_LivingKept = false;
         const bool completed = FindCell(*this, RunAI->AIpriority, 4, true) && OnImutex(RunAI->AImutex, -8) &&
                                FindCell(*this, RunAI->AIpri1, 1, false) && FindCell(*this, RunAI->AIpri2, 1, false) &&
                                FindCell(*this, RunAI->AIpri3, 1, false);
@@ -294,6 +381,7 @@ bool RuneAIPlacement::FindCellPos()
 
 bool RuneAIPlacement::onFindcell(uint32_t Lv, int32_t score, bool addlist)
 {
+    m_LivingKept = false; // the heroes may have changed since the last rule
     return FindCell(*this, Lv, score, addlist);
 }
 
@@ -302,7 +390,7 @@ bool RuneAIPlacement::OnImutex(int32_t p_bufftype, int32_t)
     if (p_bufftype >= 1)
     {
         Ref<RuneAIPlacement> self(this);
-        const bool completed = EachLiving(self, [&self, p_bufftype](Ref<ZemmoHero> hero) {
+        const bool completed = EachLivingNow(self, [&self, p_bufftype](Ref<ZemmoHero> hero) {
             if (hero->c_buffmanager == nullptr)
                 return false;
             if (hero->c_buffmanager->HasFindBuff(p_bufftype))
@@ -402,7 +490,7 @@ bool RuneAIPlacement::ThehandZemmo(Ref<ZemmoHero>& picked)
     if (battle == nullptr || !Object::op_Implicit(battle->m_at_Zemmo))
         return false;
     const int32_t cur = battle->m_at_Zemmo->Num_AtID;
-    EachLiving(Ref<RuneAIPlacement>(this), [&](Ref<ZemmoHero> hero) {
+    EachLivingNow(Ref<RuneAIPlacement>(this), [&](Ref<ZemmoHero> hero) {
         if (picked == nullptr)
             picked = hero;
         else if (picked->Num_AtID >= cur ? hero->Num_AtID < picked->Num_AtID

@@ -367,6 +367,25 @@ TEST_F(RuneAIPlacementTest, ANewEvaluationStartsFromUnscoredCandidates)
     EXPECT_EQ(again.chosen, 7);
 }
 
+// The same team's heroes read anew by each card and by each rule called on its own: a hero that
+// died, was healed or was wounded since counts as it is now.
+TEST_F(RuneAIPlacementTest, EachCardSeesTheHeroesLivesAsTheyAreNow)
+{
+    Ref<ZemmoHero> first = Place(2, {1, 600, 100});
+    Ref<ZemmoHero> second = Place(2, {2, 1000, 100});
+    ASSERT_EQ(Evaluate({6, 1, 2}).candidates, (Candidates{{1, 2}, {2, 0}}));
+    first->Cur_lift = 0;
+    second->Cur_lift = 500;
+    EXPECT_EQ(Evaluate({6, 1, 2}).candidates, (Candidates{{2, 2}}));
+    first->Cur_lift = 1000;
+    EXPECT_EQ(Evaluate({6, 1, 15}).candidates, (Candidates{{1, 0}, {2, 2}}));
+    second->Cur_lift = 1000;
+    first->Cur_lift = 0;
+    ASSERT_TRUE(m_AI->onFindcell(2, 1, false));
+    EXPECT_EQ(m_AI->runeHoer->Get(1)->priorityLv, 0);
+    EXPECT_EQ(m_AI->runeHoer->Get(2)->priorityLv, 2);
+}
+
 // The rules see the team and the candidates as they are now: heroes taken out of, put in or
 // replaced in the same team between cards, and candidates changed from outside between scores.
 TEST_F(RuneAIPlacementTest, EachCardSeesTheTeamAndTheCandidatesAsTheyAreNow)
