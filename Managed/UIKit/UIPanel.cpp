@@ -309,8 +309,9 @@ private:
 
 // The enabled widgets (those in UIWidget::list) on the transforms marked changed since the mark and
 // those listed as changed, in the list's order; false where every transform may have been marked, or
-// where so many were (a scroll, a turning wheel) that a walk of the list costs less than looking each
-// one's widgets up.
+// where so many were (a scroll's rows, more than half the widgets) that a walk of the list costs less
+// than looking each one's widgets up. A turning wheel's widgets, a third of the screen's, are looked
+// up: walking the rest, each read only to find it unmoved, cost more.
 bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec::gc::ScannedVector<Ref<UIWidget>>& listed,
                         tavrec::gc::ScannedVector<Ref<UIWidget>>& widgets)
 {
@@ -318,7 +319,7 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
     static std::vector<::Transform*> changed;
     changed.clear();
     if (!::Transform::CollectChangedSince(since, changed) ||
-        (changed.size() + listed.size()) * 8 > size_t(UIWidget::list->Count()))
+        (changed.size() + listed.size()) * 2 > size_t(UIWidget::list->Count()))
         return false;
     for (const Ref<UIWidget>& widget : listed)
         if (widget->mListOrder != 0)
