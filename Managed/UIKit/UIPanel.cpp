@@ -249,6 +249,8 @@ private:
         std::array<uint32_t, 7> rotationAndScale{};
         Matrix4x4f matrix;
     };
+    // The rotation (0, 0, 0, 1) and the scale (1, 1, 1), as bits: a negative zero is no match.
+    static constexpr std::array<uint32_t, 7> kUnturnedUnscaled{0, 0, 0, 0x3f800000u, 0x3f800000u, 0x3f800000u, 0x3f800000u};
     // A power of two: the slot is the top bits of the address's hash.
     static constexpr size_t kLocalParts = 64;
     static_assert(std::has_single_bit(kLocalParts));
@@ -260,6 +262,15 @@ private:
         const auto q = std::bit_cast<std::array<uint32_t, 4>>(rotation);
         const auto k = std::bit_cast<std::array<uint32_t, 3>>(scale);
         const std::array<uint32_t, 7> values{q[0], q[1], q[2], q[3], k[0], k[1], k[2]};
+        // Unturned and unscaled, as most of a screen's transforms are: SetTRS makes the identity
+        // there, bit for bit, and the table is left to the turned and scaled ones, which would
+        // otherwise lose their slots to these (a wheel's 60 widgets over its 8 turned cells).
+        if (values == kUnturnedUnscaled)
+        {
+            Matrix4x4f local = Matrix4x4f::identity;
+            local.SetPosition(at.GetLocalPosition());
+            return local;
+        }
         const uint64_t hash = uint64_t(std::bit_cast<uintptr_t>(&at) >> 4) * 0x9E3779B97F4A7C15ull;
         LocalPart& part = m_LocalParts[size_t(hash >> (64 - std::countr_zero(kLocalParts)))];
         if (part.transform != &at || part.rotationAndScale != values)
@@ -298,8 +309,9 @@ private:
 
 // The enabled widgets (those in UIWidget::list) on the transforms marked changed since the mark and
 // those listed as changed, in the list's order; false where every transform may have been marked, or
-// where so many were (a scroll, a turning wheel) that a walk of the list costs less than looking each
-// one's widgets up.
+// where so many were (a scroll's rows, more than half the widgets) that a walk of the list costs less
+// than looking each one's widgets up. A turning wheel's widgets, a third of the screen's, are looked
+// up: walking the rest, each read only to find it unmoved, cost more.
 bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec::gc::ScannedVector<Ref<UIWidget>>& listed,
                         tavrec::gc::ScannedVector<Ref<UIWidget>>& widgets)
 {
@@ -307,7 +319,7 @@ bool WidgetsMarkedSince(const ::Transform::ChangeRecordMark& since, const tavrec
     static std::vector<::Transform*> changed;
     changed.clear();
     if (!::Transform::CollectChangedSince(since, changed) ||
-        (changed.size() + listed.size()) * 8 > size_t(UIWidget::list->Count()))
+        (changed.size() + listed.size()) * 2 > size_t(UIWidget::list->Count()))
         return false;
     for (const Ref<UIWidget>& widget : listed)
         if (widget->mListOrder != 0)
