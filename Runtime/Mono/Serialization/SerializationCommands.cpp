@@ -394,7 +394,8 @@ void BuildClassCommands(const ScriptPassCallbacks& pass, TavrecClass* klass, int
         AddSerializationCallbackCommand(pass, klass, classes.onAfterDeserialize, false, list);
 }
 
-const ScriptPassCallbacks* const kPassesInCacheOrder[] = {&kScriptReadPass, &kScriptWritePass, &kScriptTypeTreePass, &kScriptRemapPass};
+const ScriptPassCallbacks* const kPassesInCacheOrder[] = {&kScriptReadPass, &kScriptWritePass, &kScriptTypeTreePass, &kScriptRemapPass,
+                                                          &kScriptCopyPass};
 }
 
 const ScriptValueKindInfo& GetScriptValueKindInfo(ScriptValueKind kind)
