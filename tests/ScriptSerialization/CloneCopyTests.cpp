@@ -116,7 +116,7 @@ TEST(ScriptFieldCloneCopy, AReferenceRemappedToAnObjectOfTheWrongClassBecomesNul
     RegisterTestWrapper(ClassOf<scripttest::Material>(), 22);
     auto source = New<FlatScript>();
     source->texture = texture;
-    RecordingFunctor functor({{21, 22}});
+    RecordingFunctor functor(std::map<int32_t, int32_t>{{21, 22}});
     auto copied = New<FlatScript>();
     LogCapture log;
     ASSERT_TRUE(CopyStraight(source, copied, functor));
@@ -145,7 +145,7 @@ TEST(ScriptFieldCloneCopy, ClassesWithOtherFieldsAreRefusedAndTheCloneIsLeftAsIt
         TavrecObjectHeader* source = make();
         TavrecObjectHeader* clone = tavrec::api::ObjectAllocate(source->klass);
         const std::vector<uint8_t> before = WriteScript(clone);
-        RecordingFunctor functor({});
+        RecordingFunctor functor(std::map<int32_t, int32_t>{});
         EXPECT_FALSE(CopyStraight(source, clone, functor));
         EXPECT_EQ(WriteScript(clone), before);
         EXPECT_TRUE(functor.seen.empty());

@@ -1,8 +1,8 @@
-// The clone's pass of script fields: each field of the clone's instance takes its source's value
-// straight from the source's instance, with what writing it to a stream, reading it back and
-// remapping its references would have left there. Only for classes whose serialized fields are all
-// plain values, strings and object references: the others (arrays, nested classes, engine values,
-// serialization callbacks) go through the stream.
+// A clone's script fields straight from its source's instance: each field the read pass would
+// read takes what writing the source's, reading it back and remapping the references would have
+// left there. Only for classes whose serialized fields are all plain values, strings and object
+// references: the others (arrays, nested classes, engine values, serialization callbacks) go
+// through the stream.
 
 #include "Runtime/ObjectModel/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
@@ -61,43 +61,37 @@ void CopyReferenceField(const SerializationCommand& command, ScriptTransferConte
         InstanceIDToScriptingWrapper(reference.instanceID, remap.GetOptions(), command.field.transferClass, command.field.name);
 }
 
-// Marks a field this pass does not copy; its class goes through the stream.
-void Unsupported(const SerializationCommand&, ScriptTransferContext&)
+// The copy of the field a read command reads as a single value; null for the commands of arrays,
+// nested classes, engine values and serialization callbacks.
+ScriptCommandCallback CopyOfReadCommand(const SerializationCommand& command)
 {
-}
-
-ScriptPassCallbacks MakeCopyPass()
-{
-    ScriptPassCallbacks pass = MakeScriptPassCallbacks(kScriptCopyKey, {CopyPlainField, Unsupported, CopyStringField, Unsupported,
-                                                                         CopyReferenceField, Unsupported, Unsupported, Unsupported,
-                                                                         Unsupported, Unsupported});
-    // Engine values (curves, gradients, styles) are left without a command by the set: marked too.
-    for (size_t kind = 0; kind < kScriptValueKindCount; ++kind)
-    {
-        if (pass.value[kind] == nullptr)
-            pass.value[kind] = Unsupported;
-        if (pass.element[kind] == nullptr)
-            pass.element[kind] = Unsupported;
-    }
-    return pass;
+    const ScriptValueKind kind = command.field.valueKind;
+    if (kind >= ScriptValueKind::Count || command.callback != kScriptReadPass.value[size_t(kind)])
+        return nullptr;
+    if (GetScriptValueKindInfo(kind).plainSize != 0)
+        return CopyPlainField;
+    if (kind == ScriptValueKind::String)
+        return CopyStringField;
+    return kind == ScriptValueKind::ObjectReference ? CopyReferenceField : nullptr;
 }
 }
 }
 
-const ScriptPassCallbacks kScriptCopyPass = ScriptCopyCommands::MakeCopyPass();
+using ScriptCopyCommands::CopyOfReadCommand;
 
 bool CopyScriptInstance(const TavrecObjectHeader* source, TavrecObjectHeader* clone, TavrecClass* klass, ScriptCommandCacheSlot* slot,
                         PPtrRemapTransfer& remap)
 {
     bool depthMessageGiven = false;
     const SerializationCommandList* list =
-        source != nullptr && clone != nullptr && klass != nullptr ? SerializationCommandCache::GetList(slot, klass, kScriptCopyKey, depthMessageGiven)
+        source != nullptr && clone != nullptr && klass != nullptr ? SerializationCommandCache::GetList(slot, klass, kScriptReadKey, depthMessageGiven)
                                                                   : nullptr;
-    if (list == nullptr || std::any_of(list->commands.begin(), list->commands.end(), [](const SerializationCommand& command) {
-            return command.callback == ScriptCopyCommands::Unsupported;
-        }))
+    if (list == nullptr || std::any_of(list->commands.begin(), list->commands.end(),
+                                       [](const SerializationCommand& command) { return CopyOfReadCommand(command) == nullptr; }))
         return false;
     ScriptCopyCommands::InstanceCopy copy{source, remap};
-    RunScriptCommands(*list, &copy, true, clone, klass);
+    ScriptTransferContext context{true, clone, klass, nullptr, &copy, {nullptr, -1}};
+    for (const SerializationCommand& command : list->commands)
+        CopyOfReadCommand(command)(command, context);
     return true;
 }

@@ -394,8 +394,7 @@ void BuildClassCommands(const ScriptPassCallbacks& pass, TavrecClass* klass, int
         AddSerializationCallbackCommand(pass, klass, classes.onAfterDeserialize, false, list);
 }
 
-const ScriptPassCallbacks* const kPassesInCacheOrder[] = {&kScriptReadPass, &kScriptWritePass, &kScriptTypeTreePass, &kScriptRemapPass,
-                                                          &kScriptCopyPass};
+const ScriptPassCallbacks* const kPassesInCacheOrder[] = {&kScriptReadPass, &kScriptWritePass, &kScriptTypeTreePass, &kScriptRemapPass};
 }
 
 const ScriptValueKindInfo& GetScriptValueKindInfo(ScriptValueKind kind)

@@ -24,8 +24,6 @@ constexpr SerializationCommandKey kScriptReadKey{1, 0};
 constexpr SerializationCommandKey kScriptWriteKey{3, 0};
 constexpr SerializationCommandKey kScriptTypeTreeKey{6, 0};
 constexpr SerializationCommandKey kScriptRemapKey{7, 1};
-// A clone's fields straight from its source's instance.
-constexpr SerializationCommandKey kScriptCopyKey{9, 0};
 
 // The rows of the selection table that give a field a value command, in table order.
 enum class ScriptValueKind : uint8_t
@@ -190,13 +188,12 @@ extern const ScriptPassCallbacks kScriptReadPass;
 extern const ScriptPassCallbacks kScriptWritePass;
 extern const ScriptPassCallbacks kScriptTypeTreePass;
 extern const ScriptPassCallbacks kScriptRemapPass;
-extern const ScriptPassCallbacks kScriptCopyPass;
 
 struct SerializationCommandCache;
 // The slot a script class's cache record keeps; null until the first transfer of an instance.
 using ScriptCommandCacheSlot = std::atomic<SerializationCommandCache*>;
 
-// A class's lists, one per pass, published once into the class's slot.
+// A class's four lists, published once into the class's slot.
 struct SerializationCommandCache
 {
     struct Entry
@@ -204,7 +201,7 @@ struct SerializationCommandCache
         SerializationCommandKey key;
         SerializationCommandList list;
     };
-    Entry entries[5];
+    Entry entries[4];
     int32_t count = 0;
 
     const SerializationCommandList* FindList(SerializationCommandKey key) const;
