@@ -8,7 +8,6 @@
 #include "Runtime/Mono/Serialization/ScriptPassSupport.h"
 #include "Runtime/Mono/Serialization/ScriptTransfers.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace ScriptCopyCommands
@@ -31,13 +30,35 @@ const void* SourceFieldAddress(const ScriptTransferContext& context, const Seria
     return reinterpret_cast<const char*>(CopyOf(context).source) + command.field.offset;
 }
 
-// The bytes as the stream holds them; a bool reads back as 0 or 1.
+// The bytes as the stream holds them, of a size known here (a copy of a size read at run time was
+// a call for every field).
+template <size_t Size>
 void CopyPlainField(const SerializationCommand& command, ScriptTransferContext& context)
 {
-    void* target = ScriptFieldAddress(context, command.field.offset);
-    std::memcpy(target, SourceFieldAddress(context, command), GetScriptValueKindInfo(command.field.valueKind).plainSize);
-    if (command.field.valueKind == ScriptValueKind::Bool)
-        *static_cast<uint8_t*>(target) = *static_cast<const uint8_t*>(target) != 0 ? 1 : 0;
+    std::memcpy(ScriptFieldAddress(context, command.field.offset), SourceFieldAddress(context, command), Size);
+}
+
+// A bool reads back as 0 or 1.
+void CopyBoolField(const SerializationCommand& command, ScriptTransferContext& context)
+{
+    *static_cast<uint8_t*>(ScriptFieldAddress(context, command.field.offset)) =
+        *static_cast<const uint8_t*>(SourceFieldAddress(context, command)) != 0 ? 1 : 0;
+}
+
+ScriptCommandCallback PlainCopyOfSize(uint32_t size)
+{
+    switch (size)
+    {
+    case 1: return CopyPlainField<1>;
+    case 2: return CopyPlainField<2>;
+    case 4: return CopyPlainField<4>;
+    case 8: return CopyPlainField<8>;
+    case 12: return CopyPlainField<12>;
+    case 16: return CopyPlainField<16>;
+    case 24: return CopyPlainField<24>;
+    case 64: return CopyPlainField<64>;
+    default: return nullptr;
+    }
 }
 
 // A new string of the source's text as UTF-8 gives it (a null one reads back empty).
@@ -68,8 +89,10 @@ ScriptCommandCallback CopyOfReadCommand(const SerializationCommand& command)
     const ScriptValueKind kind = command.field.valueKind;
     if (kind >= ScriptValueKind::Count || command.callback != kScriptReadPass.value[size_t(kind)])
         return nullptr;
-    if (GetScriptValueKindInfo(kind).plainSize != 0)
-        return CopyPlainField;
+    if (kind == ScriptValueKind::Bool)
+        return CopyBoolField;
+    if (const uint32_t size = GetScriptValueKindInfo(kind).plainSize; size != 0)
+        return PlainCopyOfSize(size);
     if (kind == ScriptValueKind::String)
         return CopyStringField;
     return kind == ScriptValueKind::ObjectReference ? CopyReferenceField : nullptr;
@@ -86,12 +109,18 @@ bool CopyScriptInstance(const TavrecObjectHeader* source, TavrecObjectHeader* cl
     const SerializationCommandList* list =
         source != nullptr && clone != nullptr && klass != nullptr ? SerializationCommandCache::GetList(slot, klass, kScriptReadKey, depthMessageGiven)
                                                                   : nullptr;
-    if (list == nullptr || std::any_of(list->commands.begin(), list->commands.end(),
-                                       [](const SerializationCommand& command) { return CopyOfReadCommand(command) == nullptr; }))
+    // Each command's copy found once, before any field is touched; a class of more fields than
+    // this goes through the stream.
+    constexpr size_t kMostFieldsCopied = 64;
+    if (list == nullptr || list->commands.size() > kMostFieldsCopied)
         return false;
+    ScriptCommandCallback copies[kMostFieldsCopied];
+    for (size_t i = 0; i < list->commands.size(); ++i)
+        if ((copies[i] = CopyOfReadCommand(list->commands[i])) == nullptr)
+            return false;
     ScriptCopyCommands::InstanceCopy copy{source, remap};
     ScriptTransferContext context{true, clone, klass, nullptr, &copy, {nullptr, -1}};
-    for (const SerializationCommand& command : list->commands)
-        CopyOfReadCommand(command)(command, context);
+    for (size_t i = 0; i < list->commands.size(); ++i)
+        copies[i](list->commands[i], context);
     return true;
 }
