@@ -1,5 +1,6 @@
 #include "Managed/UIKit/NGUITools.tav.h"
 
+#include "Managed/UIKit/KitTransforms.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Assets/PlayerPrefs.h"
 #include "Managed/Engine/Audio/AudioSource.h"
@@ -39,9 +40,17 @@ Ref<ovrinengine::GameObject> NGUITools::AddChildBody(Ref<ovrinengine::GameObject
         return go;
     Ref<ovrinengine::Transform> transform = go->get_transform();
     transform->set_parent(parent->get_transform());
-    transform->set_localPosition(ovrinengine::Vector3{0.0f, 0.0f, 0.0f});
-    transform->set_localRotation(ovrinengine::Quaternion::get_identity());
-    transform->set_localScale(ovrinengine::Vector3{1.0f, 1.0f, 1.0f});
+    // The three local values in one change: each set would walk the whole copy, and the notices
+    // of a set run no script code, so nothing could read between them.
+    if (::Transform* placed = EngineTransformOf(transform))
+        placed->SetLocalTRS(Vector3f::zero, Quaternionf::identity, Vector3f::one);
+    else
+    {
+        // Destroyed by a handler of the parent's change: the sets report it as they always did.
+        transform->set_localPosition(ovrinengine::Vector3{0.0f, 0.0f, 0.0f});
+        transform->set_localRotation(ovrinengine::Quaternion::get_identity());
+        transform->set_localScale(ovrinengine::Vector3{1.0f, 1.0f, 1.0f});
+    }
     go->set_layer(parent->get_layer());
     return go;
 }

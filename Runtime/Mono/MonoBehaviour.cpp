@@ -112,7 +112,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         if (script.GetInstanceID() != m_ScriptInstanceID)
             SetScript(script.Resolve());
     }
-    if (IsInstanceBound())
+    if (IsInstanceBound() && (transfer.GetOptions() & kTransferScriptFieldsApart) == 0)
         TransferScriptFields(*this, transfer);
 }
 
@@ -291,6 +291,16 @@ void MonoBehaviour::ReloadScript(MonoBehaviour& target, MonoBehaviour& source)
         target.SetScript(script);
     else
         target.SetScriptClassAndInstance(source.m_InstanceClass);
+}
+
+bool MonoBehaviour::CopyClonedScriptFields(MonoBehaviour& source, PPtrRemapTransfer& remap)
+{
+    MonoScriptCache* cache = GetScriptCache();
+    if (cache == nullptr || source.GetScriptCache() == nullptr || source.GetScriptCache()->klass != cache->klass ||
+        source.m_ScriptInstanceID != m_ScriptInstanceID || !IsInstanceBound() || !source.IsInstanceBound())
+        return false;
+    return CopyScriptInstance(ToManagedObject(source.GetInstance()), ToManagedObject(GetInstance()), cache->klass,
+                              &cache->serializationCommands, remap);
 }
 
 std::string MonoBehaviour::GetScriptClassNameString() const

@@ -17,6 +17,7 @@
 #include <vector>
 
 class MonoScript;
+class PPtrRemapTransfer;
 class GUIObjectState;
 class Camera;
 class Coroutine;
@@ -62,6 +63,10 @@ public:
     void SetScriptClassAndInstance(ScriptingClass* klass, TavrecObjectHeader* existingInstance = nullptr);
     // The source's script asset when it resolves, else the source's class.
     static void ReloadScript(MonoBehaviour& target, MonoBehaviour& source);
+    // A clone's script fields straight from its source's instance, as the stream would leave them
+    // (CopyScriptInstance): false, with nothing changed, unless both are bound to instances of the
+    // one class of the same script and that copy serves its fields.
+    bool CopyClonedScriptFields(MonoBehaviour& source, PPtrRemapTransfer& remap);
 
     // The class name of the script (from the asset, else from the instance).
     std::string GetScriptClassNameString() const;

@@ -161,6 +161,11 @@ void ReloadClonedScript(Component& clone, Component& source)
     MonoBehaviour::ReloadScript(AsBehaviour(clone), AsBehaviour(source));
 }
 
+bool CopyClonedScriptFields(Component& clone, Component& source, PPtrRemapTransfer& remap)
+{
+    return AsBehaviour(clone).CopyClonedScriptFields(AsBehaviour(source), remap);
+}
+
 ScriptingClass* ScriptClassOf(Component& behaviour)
 {
     return AsBehaviour(behaviour).GetScriptClass();
@@ -225,6 +230,7 @@ constexpr ScriptComponentHooks kComponentHooks = {
     .classOfScript = &ClassOfScript,
     .attachScript = &AttachScript,
     .reloadClonedScript = &ReloadClonedScript,
+    .copyClonedScriptFields = &CopyClonedScriptFields,
     .scriptClassOf = &ScriptClassOf,
     .isDestroying = &IsBehaviourDestroying,
     .findBehaviourOfScript = &FindBehaviourOfScript,

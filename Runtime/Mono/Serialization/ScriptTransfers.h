@@ -14,6 +14,11 @@ void TransferScriptInstance(BinaryWriteTransfer& transfer, TavrecObjectHeader* i
 void TransferScriptInstance(BinaryReadTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
 void TransferScriptInstance(PPtrRemapTransfer& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
 void TransferScriptInstance(TypeTreeBuilder& transfer, TavrecObjectHeader* instance, TavrecClass* klass, ScriptCommandCacheSlot* slot);
+// A clone's fields from its source's instance of the same class, as written, read back and remapped
+// through the remap transfer: false, with nothing changed, when the class has a field other than a
+// plain value, a string or an object reference (or a serialization callback).
+bool CopyScriptInstance(const TavrecObjectHeader* source, TavrecObjectHeader* clone, TavrecClass* klass, ScriptCommandCacheSlot* slot,
+                        PPtrRemapTransfer& remap);
 
 // Behaviours stored under another layout bind their stored script before their bytes are converted
 // into the class's layout (the script decides the fields).

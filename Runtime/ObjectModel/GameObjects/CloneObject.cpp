@@ -29,11 +29,12 @@ void NameClone(Object& clone)
 }
 
 // One object's state: written by the source's transfer into the blocks, read back by the clone's,
-// then the clone's references are remapped.
+// then the clone's references are remapped (the transfers take the remap's options).
 void CopySerializedStateThroughBlocks(Object& source, Object& clone, BlockMemoryCacheWriter& blocks,
                                       PPtrRemapTransfer& remap)
 {
-    BinaryWriteTransfer write(kTransferObjectCopy);
+    const uint32_t options = remap.GetOptions();
+    BinaryWriteTransfer write(options);
     CachedWriter& writer = write.GetCachedWriter();
     writer.InitWrite(blocks);
     source.VirtualTransfer(write);
@@ -42,7 +43,7 @@ void CopySerializedStateThroughBlocks(Object& source, Object& clone, BlockMemory
 
     MemoryCacherReadBlocks cacher(blocks.GetBlockCount() != 0 ? blocks.GetBlocks() : nullptr,
                                   size_t(blocks.GetFileLength()), size_t(BlockMemoryCacheWriter::kBlockSize));
-    BinaryReadTransfer read(kTransferObjectCopy);
+    BinaryReadTransfer read(options);
     CachedReader& reader = read.GetCachedReader();
     reader.InitRead(cacher, 0, length);
     clone.VirtualTransfer(read);
@@ -202,13 +203,26 @@ void CopyStateIntoClones(const TempRemapTable& table)
     RemapFunctorTempRemapTable functor(table);
     PPtrRemapTransfer remap(kTransferObjectCopy, true);
     remap.SetFunctor(&functor);
+    // For behaviours whose script fields were copied straight from the source's instance: a stream
+    // of them would be written, read back and remapped only to give the same values.
+    PPtrRemapTransfer remapOthers(kTransferObjectCopy | kTransferScriptFieldsApart, true);
+    remapOthers.SetFunctor(&functor);
+    const auto copyScriptFields = GetScriptComponentHooks().copyClonedScriptFields;
     for (const TempRemapTable::Pair& pair : table)
     {
         // Either side may be gone: script code ran while the clones were made.
         Object* original = LookUp(pair.first);
         Object* clone = LookUp(pair.second);
-        if (original != nullptr && clone != nullptr)
-            CopySerializedStateThroughBlocks(*original, *clone, blocks, remap);
+        if (original == nullptr || clone == nullptr)
+            continue;
+        Component* sourceBehaviour = DynamicCastToMonoBehaviour(original);
+        Component* cloneBehaviour = DynamicCastToMonoBehaviour(clone);
+        const bool fieldsCopied = sourceBehaviour != nullptr && cloneBehaviour != nullptr && copyScriptFields != nullptr &&
+                                  copyScriptFields(*cloneBehaviour, *sourceBehaviour, remap);
+        // A reference's wrapper may load its object, which may run script code.
+        if (fieldsCopied && ((original = LookUp(pair.first)) == nullptr || (clone = LookUp(pair.second)) == nullptr))
+            continue;
+        CopySerializedStateThroughBlocks(*original, *clone, blocks, fieldsCopied ? remapOthers : remap);
     }
 }
 

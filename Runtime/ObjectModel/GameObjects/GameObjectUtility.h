@@ -19,6 +19,7 @@ class Component;
 class GameObject;
 class MonoScript;
 class Transform;
+class PPtrRemapTransfer;
 struct ScriptingClass;
 
 // One entry of an add plan: a native class, or class 114 (kMonoBehaviourClassID) with the script
@@ -53,6 +54,9 @@ struct ScriptComponentHooks
     // instance; a clone takes its source's. Both run script code, which may destroy any object.
     void (*attachScript)(Component& behaviour, ScriptingClass* scriptClass, MonoScript* scriptAsset);
     void (*reloadClonedScript)(Component& clone, Component& source);
+    // Copies a clone's script fields from its source's, references through the remap, when its
+    // class's fields allow it; false leaves them to the clone's transfers.
+    bool (*copyClonedScriptFields)(Component& clone, Component& source, PPtrRemapTransfer& remap);
     // A behaviour's script class; whether its destruction has begun.
     ScriptingClass* (*scriptClassOf)(Component& behaviour);
     bool (*isDestroying)(Component& behaviour);

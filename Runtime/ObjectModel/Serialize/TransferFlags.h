@@ -17,6 +17,8 @@ enum TransferOptions : uint32_t
     kTransferSwapEndianness = 0x200,
     kTransferCollectingGarbage = 0x2000,
     kTransferObjectCopy = 0x4000,
+    // With kTransferObjectCopy: a clone whose script fields were copied apart; its transfers leave them out.
+    kTransferScriptFieldsApart = 0x8000,
     kTransferObjectNotRegistered = 0x800000,
     // Objects read get every hide flag, and the engine-version check of a file is skipped.
     kTransferHideLoadedObjects = 0x1000000,
