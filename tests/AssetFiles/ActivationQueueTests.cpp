@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 // A whole-file load walks its run by position after its entries may all have left the queue
 // (integrated, or taken out by a nested read): the array must not start afresh under it.
 TEST(ActivationQueueTest, ARunKeepsItsPositionsUntilItCloses)
@@ -37,4 +39,28 @@ TEST(ActivationQueueTest, ARunKeepsItsPositionsUntilItCloses)
     EXPECT_TRUE(queue.Empty());
     EXPECT_EQ(queue.NextPosition(), 0u) << "the array starts afresh once the run is closed";
     EXPECT_FALSE(queue.Contains(2));
+}
+
+// A file's run queued at once: the nonzero IDs in order, each ahead and found at its position.
+TEST(ActivationQueueTest, ARunQueuedAtOnceHoldsItsNonzeroIDsInOrder)
+{
+    ActivationQueue queue;
+    queue.Append(100);
+    const size_t first = queue.NextPosition();
+    const int32_t ids[] = {2, 0, 4, 8192, 0, 8194};
+    queue.AppendAhead(ids, std::size(ids));
+    EXPECT_EQ(queue.Size(), 5u);
+    EXPECT_EQ(queue.NextPosition(), first + 4);
+    size_t position = first;
+    for (int32_t id : ids)
+    {
+        if (id == 0)
+            continue;
+        ASSERT_EQ(queue.Find(id), &queue.At(position)) << id;
+        EXPECT_EQ(queue.At(position).instanceID, id);
+        EXPECT_EQ(ActivationQueue::StateOf(queue.At(position)), ActivationQueue::kAhead) << id;
+        ++position;
+    }
+    EXPECT_FALSE(queue.Contains(0));
+    EXPECT_EQ(queue.Find(100), &queue.At(0));
 }

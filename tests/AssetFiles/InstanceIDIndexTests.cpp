@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <vector>
@@ -97,5 +98,55 @@ TEST(InstanceIDIndexTest, ClearForgetsEveryID)
     for (int32_t id : kIDs)
         if (id != 1 << 30)
             EXPECT_FALSE(index.Contains(id)) << id;
+}
+}
+
+namespace
+{
+// A run set at once answers as the same IDs set one by one: across pages, with zeros (skipped),
+// unpaged IDs and IDs too far for the table among them, over IDs set before.
+TEST(InstanceIDIndexTest, ARunSetsWhatItsIDsSetOneByOneWould)
+{
+    const std::vector<std::vector<int32_t>> runs = {
+        {2, 4, 0, 6, 8190, 8192, 8194, 0},
+        {8188, 8190, 8192, 8194, 16384 * 5, 16384 * 5 + 2, 3, 8196},
+        {0, 0, 1 << 30, 2, -4, 4, INT_MAX - 1, 6},
+        {8192 * 20, 7, 8192 * 20 + 2, 8192 * 21, 0, 1 << 20, (1 << 20) + 2},
+    };
+    const std::vector<int32_t> before = {4, 8194, 16384 * 5};
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        SCOPED_TRACE("run " + std::to_string(r));
+        const std::vector<int32_t>& run = runs[r];
+        InstanceIDIndex atOnce, oneByOne;
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            atOnce.Set(before[i], uint32_t(100 + i));
+            oneByOne.Set(before[i], uint32_t(100 + i));
+        }
+        atOnce.SetRun(run.data(), run.size(), 10);
+        uint32_t value = 10;
+        for (int32_t id : run)
+            if (id != 0)
+                oneByOne.Set(id, value++);
+        std::vector<int32_t> asked = kIDs;
+        asked.insert(asked.end(), run.begin(), run.end());
+        asked.insert(asked.end(), {6, 8188, 8196});
+        for (int32_t id : asked)
+            EXPECT_EQ(atOnce.Find(id), oneByOne.Find(id)) << "ID " << id;
+        // Each page counts its IDs once: an erase leaves the other IDs of its page found.
+        std::vector<int32_t> all = before;
+        all.insert(all.end(), run.begin(), run.end());
+        std::erase(all, 0);
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        for (size_t erased = 0; erased < all.size(); ++erased)
+        {
+            atOnce.Erase(all[erased]);
+            EXPECT_FALSE(atOnce.Contains(all[erased])) << "ID " << all[erased];
+            for (size_t i = erased + 1; i < all.size(); ++i)
+                EXPECT_EQ(atOnce.Find(all[i]), oneByOne.Find(all[i])) << "ID " << all[i] << " after erasing " << all[erased];
+        }
+    }
 }
 }

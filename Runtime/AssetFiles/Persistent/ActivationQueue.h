@@ -78,6 +78,20 @@ public:
         ++m_Live;
         return m_Entries.Size() - 1;
     }
+    // Append of an entry ahead for each nonzero ID, in order, none of them queued: one growth of the
+    // array and one page lookup of the index for the IDs that share a page, as a file's do.
+    void AppendAhead(const int32_t* instanceIDs, size_t count)
+    {
+        const uint32_t first = m_Entries.Size();
+        if (!m_Entries.Resize(first + uint32_t(count - std::count(instanceIDs, instanceIDs + count, 0))))
+            throw std::bad_alloc();
+        ActivationEntry* entry = m_Entries.Data() + first;
+        for (size_t i = 0; i < count; ++i)
+            if (instanceIDs[i] != 0)
+                *entry++ = {nullptr, instanceIDs[i], kAhead};
+        m_Index.SetRun(instanceIDs, count, first);
+        m_Live += m_Entries.Size() - first;
+    }
     // The position the next entry appended takes.
     size_t NextPosition() const { return m_Entries.Size(); }
     ActivationEntry& At(size_t position) { return m_Entries[uint32_t(position)]; }

@@ -53,6 +53,39 @@ public:
             return SetSlowly(instanceID, value);
         SetInPage(*page, instanceID, value);
     }
+    // Set of each nonzero ID in turn to the next value from firstValue, the IDs not present: the IDs
+    // that follow in one page are set without a lookup each.
+    void SetRun(const int32_t* instanceIDs, size_t count, uint32_t firstValue)
+    {
+        uint32_t value = firstValue;
+        for (size_t i = 0; i < count;)
+        {
+            const int32_t instanceID = instanceIDs[i];
+            Page* page = instanceID != 0 && IsPaged(instanceID) && m_Other.empty() ? PageAt(PageOf(instanceID)) : nullptr;
+            if (page == nullptr)
+            {
+                // Makes the page of the IDs that follow, or keeps the ID in the map.
+                if (instanceID != 0)
+                    Set(instanceID, value++);
+                ++i;
+                continue;
+            }
+            const size_t pageIndex = PageOf(instanceID);
+            size_t live = page->live;
+            for (; i < count; ++i)
+            {
+                const int32_t next = instanceIDs[i];
+                if (next == 0)
+                    continue;
+                if (!IsPaged(next) || PageOf(next) != pageIndex)
+                    break;
+                uint32_t& slot = page->values[SlotOf(next)];
+                live += slot == kAbsent ? 1 : 0;
+                slot = value++;
+            }
+            page->live = live;
+        }
+    }
     void Erase(int32_t instanceID)
     {
         Page* page = IsPaged(instanceID) ? PageAt(PageOf(instanceID)) : nullptr;

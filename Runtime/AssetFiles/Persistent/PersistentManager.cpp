@@ -861,14 +861,15 @@ size_t PersistentManager::QueueRunAhead(std::vector<int32_t>& ids, bool unasked)
     unasked = unasked && m_BeingLoaded.empty();
     m_ActivationQueue.Reserve(ids.size());
     const size_t position = m_ActivationQueue.NextPosition();
-    for (int32_t& id : ids)
-    {
-        size_t queuedAt;
-        if (id != 0 && unasked)
-            m_ActivationQueue.Append(id, ActivationQueue::kAhead);
-        else if (id != 0 && !QueueUnlessLoadingUnderLock(id, queuedAt, ActivationQueue::kAhead))
-            id = 0;
-    }
+    if (unasked)
+        m_ActivationQueue.AppendAhead(ids.data(), ids.size());
+    else
+        for (int32_t& id : ids)
+        {
+            size_t queuedAt;
+            if (id != 0 && !QueueUnlessLoadingUnderLock(id, queuedAt, ActivationQueue::kAhead))
+                id = 0;
+        }
     m_ActivationQueue.OpenRun();
     return position;
 }

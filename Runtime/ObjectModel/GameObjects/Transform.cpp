@@ -2497,7 +2497,9 @@ bool Transform::ReadStoredForm(Object& object, StoredFormReader& reader)
     transform.m_LocalScale = scale;
     const bool mayBeInHierarchy = transform.LocalValuesRead(reader.GetOptions());
     transform.CloseChildHoles();
-    transform.m_Children.resize(childCount);
+    // Most transforms have no children, and a new one has no list to drop.
+    if (childCount != 0 || transform.m_Children.Size() != 0)
+        transform.m_Children.resize(childCount);
     for (uint32_t i = 0; i < childCount; ++i)
         transform.m_Children[i].SetInstanceID(reader.InstanceIDOf(children + size_t(i) * sizeof(StoredReference)));
     NoteSearchEditOfRead(reader.GetOptions());

@@ -445,6 +445,10 @@ void EngineMemoryManager::AppendMemoryOverview(ReportText& text)
 
 void* AllocLabelled(size_t size, int32_t label, size_t alignment, const char* file, int line)
 {
+    // A load's objects, most of its allocations, are placed before the manager is looked up.
+    if (void* object = LoadRegion::AllocateObjectBeingMade(
+            size, label == kMemBaseObject && alignment <= kDefaultMemoryAlignment))
+        return object;
     return EngineMemoryManager::Instance().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
