@@ -297,52 +297,53 @@ private:
     std::vector<const ::Transform*> m_Levels;
 };
 
-// The draw calls a widgets' pass noted, by address (the list of them holds them meanwhile): an open
-// table, so that noting a call costs no allocation.
+// The draw calls a widgets' pass noted, by address only (the list of them holds them meanwhile; an
+// address is compared, never followed): an open table, so that noting a call costs no allocation.
 class NotedCalls
 {
 public:
     void Clear()
     {
-        std::fill(m_Slots.begin(), m_Slots.end(), nullptr);
+        std::fill(m_Slots.begin(), m_Slots.end(), 0);
         m_Count = 0;
     }
     // True where the call was not noted yet.
-    bool Add(const UIDrawCall* call)
+    bool Add(const UIDrawCall* call) { return AddAddress(std::bit_cast<uintptr_t>(call)); }
+
+private:
+    bool AddAddress(uintptr_t address)
     {
         if ((m_Count + 1) * 2 > m_Slots.size())
             Grow();
         const size_t mask = m_Slots.size() - 1;
-        for (size_t at = Slot(call); ; at = (at + 1) & mask)
+        for (size_t at = Slot(address);; at = (at + 1) & mask)
         {
-            if (m_Slots[at] == call)
+            if (m_Slots[at] == address)
                 return false;
-            if (m_Slots[at] == nullptr)
+            if (m_Slots[at] == 0)
             {
-                m_Slots[at] = call;
+                m_Slots[at] = address;
                 ++m_Count;
                 return true;
             }
         }
     }
-
-private:
-    size_t Slot(const UIDrawCall* call) const
+    size_t Slot(uintptr_t address) const
     {
-        const uint64_t hash = uint64_t(std::bit_cast<uintptr_t>(call) >> 4) * 0x9E3779B97F4A7C15ull;
+        const uint64_t hash = uint64_t(address >> 4) * 0x9E3779B97F4A7C15ull;
         return size_t(hash >> (64 - std::countr_zero(m_Slots.size())));
     }
     void Grow()
     {
-        std::vector<const UIDrawCall*> old = std::move(m_Slots);
-        m_Slots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+        std::vector<uintptr_t> old = std::move(m_Slots);
+        m_Slots.assign(old.empty() ? 64 : old.size() * 2, 0);
         m_Count = 0;
-        for (const UIDrawCall* call : old)
-            if (call != nullptr)
-                Add(call);
+        for (const uintptr_t address : old)
+            if (address != 0)
+                AddAddress(address);
     }
 
-    std::vector<const UIDrawCall*> m_Slots;
+    std::vector<uintptr_t> m_Slots;
     size_t m_Count = 0;
 };
 
