@@ -1,13 +1,31 @@
 #pragma once
 // Lookups the kit's controls share: a component at or above an object, a behaviour known only by
 // its class name (a class of a kit above this one, such as the position tween), and the UI root's
-// scale of a screen drag.
+// scale of a screen drag; an object taken out of a list by identity.
 
+#include "Managed/ClassLibrary/CollectionAliases.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/UIRoot.tav.h"
 
 namespace uikit
 {
+// The item taken out of the list by identity, its first entry; false where it is not listed. A
+// list's Remove compares by Equals, which holds every destroyed engine object equal to every other:
+// an object on its way out took the first dead one listed out in its place, and each comparison
+// was a call into the engine.
+template <class T> bool RemoveSame(tavrec::vm::ListOf<T> list, T* item)
+{
+    if (list.Get() == nullptr)
+        return false;
+    for (int32_t i = 0; i < list->Count(); ++i)
+        if (list->Get(i).Get() == item)
+        {
+            list->RemoveAt(i);
+            return true;
+        }
+    return false;
+}
+
 // The first T on the transform or one of its parents, or null.
 template <class T> tavrec::vm::Ref<T> FindInParents(tavrec::vm::Ref<ovrinengine::Transform> transform)
 {

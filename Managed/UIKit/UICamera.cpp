@@ -5,6 +5,7 @@
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Physics/Physics.h"
 #include "Managed/UIKit/KitInputScriptHooks.h"
+#include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -130,7 +131,7 @@ void UICamera::OnEnable()
 
 void UICamera::OnDisable()
 {
-    list->Remove(this);
+    RemoveSame(list, this);
     if (list->Count() == 0)
         CancelAllTouches();
 }

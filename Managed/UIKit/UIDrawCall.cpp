@@ -3,6 +3,7 @@
 #include "Managed/ClassLibrary/Text.h"
 #include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
@@ -412,7 +413,7 @@ void UIDrawCall::Release()
         widgets->Clear();
     }
     mFollowOffset = ovrinengine::Vector3{};
-    list->Remove(this);
+    RemoveSame(list, this);
     if (Object::op_Implicit(mDynamicMat))
         Object::DestroyImmediate(mDynamicMat);
     mDynamicMat = nullptr;
@@ -436,8 +437,8 @@ void UIDrawCall::Release()
 
 void UIDrawCall::OnDestroy()
 {
-    list->Remove(this);
+    RemoveSame(list, this);
     if (Object::op_Implicit(panel))
-        panel->drawCalls->Remove(this);
+        RemoveSame(panel->drawCalls, this);
 }
 }

@@ -126,11 +126,14 @@ void UILabel::MakePixelPerfectBody()
     const GlyphTable& table = NGUIText::MeasureGlyphs(mText);
     float widest = 0.0f;
     int32_t lines = 1;
+    // Storage kept from label to label, as OnFill's: a chat line sizes each of its labels.
+    thread_local std::vector<ColouredRun> runs;
     const auto measure = [&](std::u16string_view text) {
         float line = 0.0f;
         widest = 0.0f;
         lines = 1;
-        for (const ColouredRun& run : ColourRuns(text))
+        ColourRuns(text, runs);
+        for (const ColouredRun& run : runs)
             for (char16_t c : text.substr(run.begin, run.end - run.begin))
                 if (c == u'\n')
                 {

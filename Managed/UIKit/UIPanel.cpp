@@ -1,9 +1,10 @@
 #include "Managed/UIKit/UIPanel.tav.h"
 
-#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/Engine/Application/Time.tav.h"
+#include "Managed/Engine/Objects/ComponentLookups.h"
 #include "Managed/UIKit/KitChangedWidgets.h"
 #include "Managed/UIKit/KitGeometry.h"
+#include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/KitTransforms.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIWidget.tav.h"
@@ -305,6 +306,56 @@ private:
     int m_Count = 0;
     int m_Next = 0;
     std::vector<const ::Transform*> m_Levels;
+};
+
+// The draw calls a widgets' pass noted, by address only (the list of them holds them meanwhile; an
+// address is compared, never followed): an open table, so that noting a call costs no allocation.
+class NotedCalls
+{
+public:
+    void Clear()
+    {
+        std::fill(m_Slots.begin(), m_Slots.end(), 0);
+        m_Count = 0;
+    }
+    // True where the call was not noted yet.
+    bool Add(const UIDrawCall* call) { return AddAddress(std::bit_cast<uintptr_t>(call)); }
+
+private:
+    bool AddAddress(uintptr_t address)
+    {
+        if ((m_Count + 1) * 2 > m_Slots.size())
+            Grow();
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t at = Slot(address);; at = (at + 1) & mask)
+        {
+            if (m_Slots[at] == address)
+                return false;
+            if (m_Slots[at] == 0)
+            {
+                m_Slots[at] = address;
+                ++m_Count;
+                return true;
+            }
+        }
+    }
+    size_t Slot(uintptr_t address) const
+    {
+        const uint64_t hash = uint64_t(address >> 4) * 0x9E3779B97F4A7C15ull;
+        return size_t(hash >> (64 - std::countr_zero(m_Slots.size())));
+    }
+    void Grow()
+    {
+        std::vector<uintptr_t> old = std::move(m_Slots);
+        m_Slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+        m_Count = 0;
+        for (const uintptr_t address : old)
+            if (address != 0)
+                AddAddress(address);
+    }
+
+    std::vector<uintptr_t> m_Slots;
+    size_t m_Count = 0;
 };
 
 // The enabled widgets (those in UIWidget::list) on the transforms marked changed since the mark and
@@ -785,13 +836,33 @@ void UIPanel::ReadWidgets(Ref<corlib::List<Ref<UIDrawCall>>>& moved)
             return nullptr;
         return call;
     };
+    // The calls in moved, looked up rather than searched: on a screen whose widgets all moved, every
+    // widget notes its call, and a search of the list for each made the pass quadratic in the calls.
+    // The table's storage is kept between passes; a pass a fill's script runs meanwhile has its own.
+    static NotedCalls keptNoted;
+    static bool keptInUse = false;
+    NotedCalls ownNoted;
+    NotedCalls& noted = keptInUse ? ownNoted : keptNoted;
+    const bool usesKept = !keptInUse;
+    keptInUse = true;
+    struct Release
+    {
+        bool release;
+        ~Release()
+        {
+            if (release)
+                keptInUse = false;
+        }
+    } release{usesKept};
+    noted.Clear();
+    if (moved.Get() != nullptr)
+        for (int32_t k = 0; k < moved->Count(); ++k)
+            noted.Add(moved->Get(k).Get());
     auto noteCall = [&](Ref<UIDrawCall> call) {
         if (moved.Get() == nullptr)
             moved = New<corlib::List<Ref<UIDrawCall>>>();
-        for (int32_t k = 0; k < moved->Count(); ++k)
-            if (ReferenceEquals(moved->Get(k), call))
-                return;
-        moved->Add(call);
+        if (noted.Add(call.Get()))
+            moved->Add(call);
     };
     auto noteMoved = [&](Ref<UIPanel> panel, Ref<UIWidget> widget) {
         // Not drawn (no geometry, or faded out) in an unclipped panel: it is not drawn wherever it
@@ -1172,7 +1243,7 @@ void UIPanel::OnEnable()
 
 void UIPanel::OnDisable()
 {
-    list->Remove(this);
+    RemoveSame(list, this);
     NoteChange();
     ReleaseDrawCalls();
     // Its widgets look for another panel in the next update.

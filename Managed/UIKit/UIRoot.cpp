@@ -1,6 +1,7 @@
 #include "Managed/UIKit/UIRoot.tav.h"
 
 #include "Managed/Engine/Application/Screen.h"
+#include "Managed/UIKit/KitLookups.h"
 
 namespace uikit
 {
@@ -37,7 +38,7 @@ void UIRoot::OnEnable()
 
 void UIRoot::OnDisable()
 {
-    list->Remove(this);
+    RemoveSame(list, this);
 }
 
 void UIRoot::Update()

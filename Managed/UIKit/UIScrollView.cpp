@@ -278,7 +278,7 @@ void UIScrollView::OnEnable()
 
 void UIScrollView::OnDisable()
 {
-    list->Remove(this);
+    RemoveSame(list, this);
     mPressed = false;
 }
 

@@ -1,6 +1,7 @@
 #include "Managed/UIKit/UIToggle.tav.h"
 
 #include "Managed/UIKit/EventDelegate.tav.h"
+#include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/UIWidget.tav.h"
 
 namespace uikit
@@ -54,7 +55,7 @@ void UIToggle::OnEnableBody()
 
 void UIToggle::OnDisableBody()
 {
-    list->Remove(this);
+    RemoveSame(list, this);
 }
 
 void UIToggle::StartBody()

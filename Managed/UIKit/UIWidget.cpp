@@ -1,6 +1,7 @@
 #include "Managed/UIKit/UIWidget.tav.h"
 
 #include "Managed/UIKit/KitChangedWidgets.h"
+#include "Managed/UIKit/KitLookups.h"
 #include "Managed/UIKit/UIDrawCall.tav.h"
 #include "Managed/UIKit/UIPanel.tav.h"
 
@@ -196,14 +197,14 @@ void UIWidget::AttachTo(Ref<UIPanel> owner)
         return;
     if (panel.Get() != nullptr)
     {
-        panel->widgets->Remove(this);
+        RemoveSame(panel->widgets, this);
         panel->Refresh();
     }
     // The call it was drawn in forgets it at once, not only at the next rebuild.
     if (drawCall.Get() != nullptr)
     {
         if (drawCall->widgets.Get() != nullptr)
-            drawCall->widgets->Remove(this);
+            RemoveSame(drawCall->widgets, this);
         drawCall = nullptr;
     }
     panel = owner;

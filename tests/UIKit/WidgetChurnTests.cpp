@@ -1,6 +1,7 @@
 // A thousand widgets made and destroyed while their panels rebuild (and again under collector
 // stress): no draw call is left drawing a destroyed widget or material.
 
+#include "Managed/UIKit/KitLookups.h"
 #include "tests/UIKit/UIKitFixture.h"
 
 #include <algorithm>
@@ -133,6 +134,49 @@ TEST_F(WidgetChurnTest, TheWidgetListHoldsTheShownWidgetsInTheOrderTheyWereShown
         engine::Object::DestroyImmediate(rows[size_t(row)]);
     Frame();
     EXPECT_EQ(uikit::UIWidget::list->Count(), before);
+}
+
+// The kit's objects leave its lists by identity: a destroyed widget compares equal to every other
+// destroyed one, and a removal by Equals took the first dead entry out in place of the one leaving.
+TEST_F(WidgetChurnTest, AnObjectLeavesAListItselfNotADestroyedOneBeforeIt)
+{
+    Ref<uikit::UIPanel> panel = MakePanel("P", 0);
+    Ref<uikit::UIAtlas> atlas = MakeAtlas("One", {"s"});
+    tavrec::gc::ScannedVector<uikit::UIWidget*> widgets;
+    for (int i = 0; i < 4; ++i)
+        widgets.push_back(MakeSprite(panel->get_gameObject().Get(), atlas.Get(), "s", i).Get());
+    auto listed = tavrec::vm::New<tavrec::vm::corlib::List<Ref<uikit::UIWidget>>>();
+    for (uikit::UIWidget* widget : widgets)
+        listed->Add(widget);
+    // 0 and 1 destroyed, 2 and 3 alive.
+    engine::Object::DestroyImmediate(widgets[0]->get_gameObject());
+    engine::Object::DestroyImmediate(widgets[1]->get_gameObject());
+    Frame();
+    auto order = [&] {
+        std::vector<int> at;
+        for (int32_t i = 0; i < listed->Count(); ++i)
+            at.push_back(int(std::find(widgets.begin(), widgets.end(), listed->Get(i).Get()) - widgets.begin()));
+        return at;
+    };
+    struct Step
+    {
+        const char* name;
+        int removed;
+        bool found;
+        std::vector<int> left;
+    };
+    const Step steps[] = {
+        {"a destroyed one after another destroyed one", 1, true, {0, 2, 3}},
+        {"a live one", 3, true, {0, 2}},
+        {"one no longer listed", 1, false, {0, 2}},
+        {"the last destroyed one", 0, true, {2}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(uikit::RemoveSame(listed, widgets[size_t(step.removed)]), step.found);
+        EXPECT_EQ(order(), step.left);
+    }
 }
 }
 }
