@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string_view>
 
@@ -240,6 +241,19 @@ bool DecodeObjectRecords(const uint8_t* records, size_t count, size_t recordSize
 }
 }
 
+namespace
+{
+// Longer than the tick of any file system's modification times.
+constexpr int64_t kFileTimeTick = 100'000'000;
+
+int64_t RealTimeNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}
+
 SerializedFile::~SerializedFile()
 {
     m_HeldBlock.Release();
@@ -264,7 +278,7 @@ void SerializedFile::EndConsecutiveReads()
 
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
                                   size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset,
-                                  bool reportRefusal)
+                                  bool reportRefusal, std::optional<SerializedFileTable>* keptTable)
 {
     m_ReportsRefusal = reportRefusal;
     m_FileCacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
@@ -274,7 +288,61 @@ bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const 
     m_StartOffset = startOffset;
     m_Options = options | kTransferFromSerializedFile;
     m_Swapped = (options & kTransferSwapEndianness) != 0;
+    if (keptTable != nullptr && keptTable->has_value())
+    {
+        const bool adopted = AdoptTable(**keptTable);
+        keptTable->reset();
+        if (adopted)
+            return true;
+    }
+    m_TableReadAtNanoseconds = RealTimeNanoseconds();
     return ReadHeaderAndMetadata();
+}
+
+bool SerializedFile::AdoptTable(SerializedFileTable& table)
+{
+    // The identity of the file this open holds, not of the path: a file replaced under the path
+    // between the check and the open cannot pass.
+    const FileIdentity& identity = m_FileCacher->GetIdentity();
+    if (identity.size < 0 || identity != table.identity || table.options != m_Options ||
+        table.startOffset != m_StartOffset)
+        return false;
+    m_TableReadAtNanoseconds = table.readAtNanoseconds;
+    m_Header = table.header;
+    m_EngineVersion = std::move(table.engineVersion);
+    m_TargetPlatform = table.targetPlatform;
+    m_Swapped = table.swapped;
+    m_Objects = std::move(table.objects);
+    m_Externals = std::move(table.externals);
+    m_StoredTypeTrees = std::move(table.storedTypeTrees);
+    m_StoredTypeTreeOfObject = std::move(table.storedTypeTreeOfObject);
+    return true;
+}
+
+std::optional<SerializedFileTable> SerializedFile::TakeTable()
+{
+    const FileIdentity& identity = m_FileCacher != nullptr ? m_FileCacher->GetIdentity() : FileIdentity{};
+    const int64_t modifiedAt = identity.modifiedSeconds * 1000000000 + identity.modifiedNanoseconds;
+    if (identity.size < 0 || m_Modified || m_ExternalAdded || modifiedAt + kFileTimeTick >= m_TableReadAtNanoseconds)
+        return std::nullopt;
+    DropLoadableList();
+    SerializedFileTable table;
+    table.identity = identity;
+    table.readAtNanoseconds = m_TableReadAtNanoseconds;
+    table.options = m_Options;
+    table.startOffset = m_StartOffset;
+    table.header = m_Header;
+    table.engineVersion = std::move(m_EngineVersion);
+    table.targetPlatform = m_TargetPlatform;
+    table.swapped = m_Swapped;
+    table.objects = std::move(m_Objects);
+    table.externals = std::move(m_Externals);
+    table.storedTypeTrees = std::move(m_StoredTypeTrees);
+    table.storedTypeTreeOfObject = std::move(m_StoredTypeTreeOfObject);
+    m_Objects.clear();
+    m_Externals.clear();
+    m_StoredTypeTreeOfObject.clear();
+    return table;
 }
 
 bool SerializedFile::InitFromMemory(const std::string&, uint8_t* const* blocks, size_t totalSize, uint32_t startOffset,
@@ -674,6 +742,7 @@ bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, O
 void SerializedFile::AddExternal(const SerializedFileExternal& external)
 {
     m_Externals.push_back(external);
+    m_ExternalAdded = true;
 }
 
 void SerializedFile::LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const
