@@ -307,41 +307,32 @@ bool SerializedFile::AdoptTable(SerializedFileTable& table)
     if (identity.size < 0 || identity != table.identity || table.options != m_Options ||
         table.startOffset != m_StartOffset)
         return false;
-    m_TableReadAtNanoseconds = table.readAtNanoseconds;
-    m_Header = table.header;
-    m_EngineVersion = std::move(table.engineVersion);
-    m_TargetPlatform = table.targetPlatform;
-    m_Swapped = table.swapped;
-    m_Objects = std::move(table.objects);
-    m_Externals = std::move(table.externals);
-    m_StoredTypeTrees = std::move(table.storedTypeTrees);
-    m_StoredTypeTreeOfObject = std::move(table.storedTypeTreeOfObject);
+    // An exchange: the table is left with what the file held, which is how TakeTable hands the
+    // file's own table over.
+    std::swap(m_TableReadAtNanoseconds, table.readAtNanoseconds);
+    std::swap(m_Header, table.header);
+    m_EngineVersion.swap(table.engineVersion);
+    std::swap(m_TargetPlatform, table.targetPlatform);
+    std::swap(m_Swapped, table.swapped);
+    m_Objects.swap(table.objects);
+    m_Externals.swap(table.externals);
+    m_StoredTypeTrees.swap(table.storedTypeTrees);
+    m_StoredTypeTreeOfObject.swap(table.storedTypeTreeOfObject);
     return true;
 }
 
 std::optional<SerializedFileTable> SerializedFile::TakeTable()
 {
-    const FileIdentity& identity = m_FileCacher != nullptr ? m_FileCacher->GetIdentity() : FileIdentity{};
+    const FileIdentity identity = m_FileCacher != nullptr ? m_FileCacher->GetIdentity() : FileIdentity{};
     const int64_t modifiedAt = identity.modifiedSeconds * 1000000000 + identity.modifiedNanoseconds;
     if (identity.size < 0 || m_Modified || m_ExternalAdded || modifiedAt + kFileTimeTick >= m_TableReadAtNanoseconds)
         return std::nullopt;
     DropLoadableList();
     SerializedFileTable table;
     table.identity = identity;
-    table.readAtNanoseconds = m_TableReadAtNanoseconds;
     table.options = m_Options;
     table.startOffset = m_StartOffset;
-    table.header = m_Header;
-    table.engineVersion = std::move(m_EngineVersion);
-    table.targetPlatform = m_TargetPlatform;
-    table.swapped = m_Swapped;
-    table.objects = std::move(m_Objects);
-    table.externals = std::move(m_Externals);
-    table.storedTypeTrees = std::move(m_StoredTypeTrees);
-    table.storedTypeTreeOfObject = std::move(m_StoredTypeTreeOfObject);
-    m_Objects.clear();
-    m_Externals.clear();
-    m_StoredTypeTreeOfObject.clear();
+    AdoptTable(table);
     return table;
 }
 
