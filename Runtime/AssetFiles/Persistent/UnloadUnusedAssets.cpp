@@ -100,6 +100,7 @@ public:
         if (object == nullptr || object->GetTemporaryFlag() || !IsCandidate(*object))
             return;
         object->SetTemporaryFlag(true);
+        m_MarkedObjects.push_back(object);
         if (!IsLeafClass(object->GetCachedClassID()))
             m_MarkStack.push_back(object);
     }
@@ -109,7 +110,8 @@ private:
 
     std::vector<Object*> m_Objects; // the candidates, in the map's walk order
     std::vector<Object*> m_MarkStack;
-    bool m_Marked = false;
+    // Every object marked, a candidate found after the walk included, for the flags' clearing.
+    std::vector<Object*> m_MarkedObjects;
     PPtrRemapTransfer m_Transfer;
     GenericSlowGarbageCollector m_Functor;
 };
@@ -122,12 +124,10 @@ int32_t GenericSlowGarbageCollector::MapInstanceID(int32_t instanceID, uint32_t)
 
 void UnusedAssetCollector::ClearMarks()
 {
-    if (!m_Marked)
-        return;
-    // Before any object goes: every candidate is still live.
-    for (Object* object : m_Objects)
+    // Before any object goes: every marked one is still live.
+    for (Object* object : m_MarkedObjects)
         object->SetTemporaryFlag(false);
-    m_Marked = false;
+    m_MarkedObjects.clear();
 }
 
 void UnusedAssetCollector::FindLiveObjects()
@@ -135,7 +135,7 @@ void UnusedAssetCollector::FindLiveObjects()
     m_Objects.reserve(Object::CountLiveObjects());
     Object::FindObjectsOfClassID(Object::kClassID, &m_Objects, false);
     m_MarkStack.reserve(m_Objects.size());
-    m_Marked = true;
+    m_MarkedObjects.reserve(m_Objects.size());
 
     size_t i = 0;
     while (i < m_Objects.size())
