@@ -19,6 +19,9 @@
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace serializetest;
 
 namespace
@@ -1606,4 +1609,100 @@ TEST_F(PersistentManagerTest, ARefusedFileSaysWhyOnceUntilItIsClosed)
         });
     EXPECT_GT(refusals, 0u);
     m_Manager->CloseSerializedFile(path);
+}
+
+namespace
+{
+// Sets the file's modification time; true on success.
+bool SetModifiedTime(const std::string& path, const timespec& when)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+timespec ModifiedTime(const std::string& path)
+{
+    struct stat status{};
+    stat(path.c_str(), &status);
+    return status.st_mtim;
+}
+}
+
+// A file's table, kept when the file closes, serves its next open only while the file is the one
+// that was read (its device, inode, size and modification time) and its table is as read; else the
+// file is read again. A table read in the clock tick of the file's last change is never kept.
+TEST_F(PersistentManagerTest, AClosedFilesTableServesItsNextOpenOnlyWhileTheFileIsUnchanged)
+{
+    // Two files of one size whose tables differ: local IDs 1, 2 and 1, 3.
+    auto build = [](int64_t second) {
+        SerializeProbe* probe = CreateObjectFromCode<SerializeProbe>();
+        SerializedFileWriter writer;
+        writer.AddEngineObject(1, *probe, kTransferFileReferences);
+        writer.AddEngineObject(second, *probe, kTransferFileReferences);
+        Object::DeleteObject(probe);
+        return writer.Build();
+    };
+    const std::vector<uint8_t> first = build(2), second = build(3);
+    ASSERT_EQ(first.size(), second.size());
+    std::vector<uint8_t> longer = second;
+    longer.resize(longer.size() + 16, 0);
+    struct Case
+    {
+        const char* what;
+        bool readLongAfterItsChange; // else not a clock tick after it
+        std::function<void(SerializedFile&)> beforeClose;
+        std::function<void(const std::string& path, const timespec& modified)> change;
+        bool kept;
+    };
+    auto rewriteInPlace = [&](const std::vector<uint8_t>& bytes) {
+        return [&bytes](const std::string& path, const timespec& modified) {
+            ASSERT_TRUE(ovrintest::OverwriteFile(path, bytes));
+            ASSERT_TRUE(SetModifiedTime(path, modified));
+        };
+    };
+    const Case cases[] = {
+        {"rewritten in place, its size and time put back", true, nullptr, rewriteInPlace(second), true},
+        {"rewritten at another time", true, nullptr,
+         [&](const std::string& path, const timespec& modified) {
+             ASSERT_TRUE(ovrintest::OverwriteFile(path, second));
+             ASSERT_TRUE(SetModifiedTime(path, {modified.tv_sec + 1, modified.tv_nsec}));
+         },
+         false},
+        {"grown, its time put back", true, nullptr, rewriteInPlace(longer), false},
+        {"replaced by another file of its size and time", true, nullptr,
+         [&](const std::string& path, const timespec& modified) {
+             WriteFile(path + ".new", second);
+             ASSERT_TRUE(SetModifiedTime(path + ".new", modified));
+             ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         false},
+        {"rewritten in the tick it was read in", false, nullptr, rewriteInPlace(second), false},
+        {"a record marked destroyed while open", true, [](SerializedFile& file) { file.MarkObjectDestroyed(2); },
+         rewriteInPlace(second), false},
+    };
+    int index = 0;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        const std::string path = folder.File("kept" + std::to_string(index++) + ".assets");
+        WriteFile(path, first);
+        // Ten seconds before the read, or (as a machine slower than one tick between the write and
+        // the read would otherwise see) five after.
+        ASSERT_TRUE(SetModifiedTime(path, {ModifiedTime(path).tv_sec + (test.readLongAfterItsChange ? -10 : 5), 250}));
+        const timespec modified = ModifiedTime(path);
+        SerializedFile* file = m_Manager->GetSerializedFileOfPath(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetObjects().size(), 2u);
+        EXPECT_EQ(file->GetObjects()[1].pathID, 2);
+        if (test.beforeClose)
+            test.beforeClose(*file);
+        m_Manager->CloseUnusedStreams();
+        test.change(path, modified);
+        file = m_Manager->GetSerializedFileOfPath(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetObjects().size(), 2u);
+        EXPECT_EQ(file->GetObjects()[1].pathID, test.kept ? 2 : 3);
+        EXPECT_EQ(file->IsAvailable(2), test.kept);
+        m_Manager->CloseSerializedFile(path);
+    }
 }

@@ -65,13 +65,21 @@ TEST_F(UnloadUnusedAssetsTest, KeepsWhatRootsReachAndDestroysTheRest)
     for (int32_t id : victims)
         EXPECT_FALSE(IsLive(id)) << id;
     EXPECT_GE(before - after, 2);
+    // A pass leaves no mark behind: what the next one no longer reaches goes.
+    component->target = PPtr<Object>();
+    CollectAndUnloadUnusedAssets(true);
+    for (int32_t id : {kept->GetInstanceID(), component->GetInstanceID(), resources->GetInstanceID()})
+        EXPECT_TRUE(IsLive(id)) << id << " after a second pass";
+    for (int32_t id : {survivors[2], survivors[3]})
+        EXPECT_FALSE(IsLive(id)) << id << " after a second pass";
     EXPECT_NE(log.ConsoleText().find(FormatLogMessage(
                   "\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", before - after, after)),
               std::string::npos);
     EXPECT_NE(log.ConsoleText().find("Total: "), std::string::npos);
     EXPECT_NE(log.ConsoleText().find(" ms  DeleteObjects: "), std::string::npos);
     for (int32_t id : survivors)
-        Object::DestroyByInstanceID(id);
+        if (IsLive(id))
+            Object::DestroyByInstanceID(id);
 }
 
 // A hierarchy that stands for a prefab read from a file: a game object with its transform and a

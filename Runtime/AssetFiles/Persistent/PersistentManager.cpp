@@ -286,7 +286,7 @@ SerializedFile* PersistentManager::GetStreamSlot(int32_t fileIndex, bool forWhol
     // Every object of a refused file asks again: its refusal is said once, until the file is closed.
     const bool refusedBefore = m_RefusedFiles.count(fileIndex) != 0;
     if (!opened.file->InitFromFile(actualPath, images, kSerializedFileBlockSize, size_t(m_CacheBlockCount),
-                                   OpenOptionsForPath(path), 0, !refusedBefore))
+                                   OpenOptionsForPath(path), 0, !refusedBefore, &m_Streams[size_t(fileIndex)].keptTable))
     {
         m_RefusedFiles.insert(fileIndex);
         if (!refusedBefore && opened.file->IsCutShort() && IsLogEntrySeen())
@@ -317,7 +317,9 @@ bool PersistentManager::RegisterMemoryStream(const std::string& path, uint8_t* c
     if (!file->InitFromMemory(path, blocks, byteCount, startOffset,
                               kTransferFromSerializedFile | OpenOptionsForPath(path)))
         return false;
-    m_Streams[size_t(fileIndex)] = StreamSlot{std::move(file), {}};
+    StreamSlot& slot = m_Streams[size_t(fileIndex)];
+    slot = StreamSlot();
+    slot.file = std::move(file);
     BuildExternalTables(fileIndex);
     if (owner != nullptr)
         m_StreamOwners[path] = std::move(owner);
@@ -383,7 +385,10 @@ bool PersistentManager::HasStreamPath(const std::string& path)
 
 void PersistentManager::CloseSlot(int32_t fileIndex)
 {
-    m_Streams[size_t(fileIndex)] = StreamSlot();
+    StreamSlot& slot = m_Streams[size_t(fileIndex)];
+    std::optional<SerializedFileTable> table = slot.file != nullptr ? slot.file->TakeTable() : std::nullopt;
+    slot = StreamSlot();
+    slot.keptTable = std::move(table);
     m_GlobalToLocal[size_t(fileIndex)].Clear();
     m_LocalToGlobal[size_t(fileIndex)].Clear();
 }

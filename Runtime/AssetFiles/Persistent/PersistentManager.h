@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -173,6 +174,9 @@ private:
     {
         std::unique_ptr<SerializedFile> file;
         std::unique_ptr<ResourceImage> images[kResourceImageCount];
+        // The table of the file on disk last closed here: a level's load opens the resources and
+        // levels it reads, and the unused-asset pass that ends it closes them again.
+        std::optional<SerializedFileTable> keptTable;
     };
 
     struct CaseInsensitiveLess

@@ -10,8 +10,6 @@
 #include "Runtime/ObjectModel/Utilities/DynamicArray.h"
 #include "Runtime/ObjectModel/Utilities/LogAssert.h"
 
-#include <sparsehash/dense_hash_map>
-
 #include <chrono>
 #include <vector>
 
@@ -20,14 +18,9 @@ namespace
 const int kGameObjectClassID = 1;
 const int kTransformClassID = 4;
 const int kAssetBundleClassID = 142;
-// Below this largest candidate ID a direct table indexes positive IDs instead of the hash map.
-const int32_t kDirectIndexLimit = 64000;
 // Options of the collector's remap transfer, handed on to the class routines.
 const uint32_t kCollectorTransferOptions = 0x2002000;
 
-const uint32_t kClassIDMask = 0xFFF;
-const uint32_t kMarkedBit = 1u << 29;
-const uint32_t kPersistentBit = 1u << 30;
 
 // Kept when marked, but nothing is kept alive through them.
 bool IsLeafClass(int classID)
@@ -63,11 +56,13 @@ float ElapsedMilliseconds(Clock::time_point from, Clock::time_point to)
     return static_cast<float>(seconds) * 1000.0f;
 }
 
-struct CollectedObject
+// Scene game objects and transforms are neither kept by the collector nor ever unloaded by it:
+// the candidates are every other live object.
+bool IsCandidate(const Object& object)
 {
-    Object* object;
-    uint32_t word; // class ID in bits 0-11, marked bit 29, persistent bit 30
-};
+    const int classID = object.GetCachedClassID();
+    return object.IsPersistent() || (classID != kGameObjectClassID && classID != kTransformClassID);
+}
 
 class UnusedAssetCollector;
 
@@ -88,33 +83,35 @@ class UnusedAssetCollector
 public:
     UnusedAssetCollector() : m_Transfer(kCollectorTransferOptions, false), m_Functor(*this)
     {
-        m_IndexMap.set_empty_key(-1);
-        m_IndexMap.set_deleted_key(-2);
         m_Transfer.SetFunctor(&m_Functor);
     }
+    // A pass left early (a class's transfer threw) leaves no object marked.
+    ~UnusedAssetCollector() { ClearMarks(); }
 
     void FindLiveObjects();
-    void CreateObjectMapping();
     void MarkObjects();
     void DeleteObjects(size_t liveCountBefore);
 
-    void MarkInstanceID(int32_t instanceID);
+    void MarkInstanceID(int32_t instanceID) { MarkObject(Object::FindByInstanceIDUnlocked(instanceID)); }
+    // Marks with the object's own temporary flag, which no pass leaves set: a reference found is
+    // marked through the instance-ID map's one lookup, with no index of the candidates to build.
     void MarkObject(Object* object)
     {
-        if (object != nullptr)
-            MarkInstanceID(object->GetInstanceID());
+        if (object == nullptr || object->GetTemporaryFlag() || !IsCandidate(*object))
+            return;
+        object->SetTemporaryFlag(true);
+        m_MarkedObjects.push_back(object);
+        if (!IsLeafClass(object->GetCachedClassID()))
+            m_MarkStack.push_back(object);
     }
 
 private:
-    void MarkIndex(int index);
-    void ProcessObject(int index);
-    int FindIndex(int32_t instanceID) const;
-    static int ClassOf(const CollectedObject& entry) { return static_cast<int>(entry.word & kClassIDMask); }
+    void ClearMarks();
 
-    google::dense_hash_map<int32_t, int32_t, InstanceIDHash> m_IndexMap;
-    std::vector<int32_t> m_DirectIndex;
-    std::vector<CollectedObject> m_Objects;
-    std::vector<int32_t> m_MarkStack;
+    std::vector<Object*> m_Objects; // the candidates, in the map's walk order
+    std::vector<Object*> m_MarkStack;
+    // Every object marked, a candidate found after the walk included, for the flags' clearing.
+    std::vector<Object*> m_MarkedObjects;
     PPtrRemapTransfer m_Transfer;
     GenericSlowGarbageCollector m_Functor;
 };
@@ -125,38 +122,28 @@ int32_t GenericSlowGarbageCollector::MapInstanceID(int32_t instanceID, uint32_t)
     return instanceID;
 }
 
-void UnusedAssetCollector::MarkIndex(int index)
+void UnusedAssetCollector::ClearMarks()
 {
-    CollectedObject& entry = m_Objects[static_cast<size_t>(index)];
-    if ((entry.word & kMarkedBit) != 0)
-        return;
-    entry.word |= kMarkedBit;
-    if (!IsLeafClass(ClassOf(entry)))
-        m_MarkStack.push_back(index);
+    // Before any object goes: every marked one is still live.
+    for (Object* object : m_MarkedObjects)
+        object->SetTemporaryFlag(false);
+    m_MarkedObjects.clear();
 }
 
 void UnusedAssetCollector::FindLiveObjects()
 {
-    std::vector<Object*> live;
-    live.reserve(Object::CountLiveObjects());
-    Object::FindObjectsOfClassID(Object::kClassID, &live, false);
-    m_Objects.reserve(live.size());
-    for (Object* object : live)
-    {
-        const uint32_t word = (static_cast<uint32_t>(object->GetCachedClassID()) & kClassIDMask) |
-                              (object->IsPersistent() ? kPersistentBit : 0);
-        m_Objects.push_back({object, word});
-    }
+    m_Objects.reserve(Object::CountLiveObjects());
+    Object::FindObjectsOfClassID(Object::kClassID, &m_Objects, false);
     m_MarkStack.reserve(m_Objects.size());
+    m_MarkedObjects.reserve(m_Objects.size());
 
     size_t i = 0;
     while (i < m_Objects.size())
     {
-        Object* object = m_Objects[i].object;
-        const int classID = ClassOf(m_Objects[i]);
+        Object* object = m_Objects[i];
+        const int classID = object->GetCachedClassID();
         const bool persistent = object->IsPersistent();
-        // Scene game objects and transforms are neither kept by the collector nor ever unloaded by it.
-        if (!persistent && (classID == kGameObjectClassID || classID == kTransformClassID))
+        if (!IsCandidate(*object))
         {
             m_Objects[i] = m_Objects.back();
             m_Objects.pop_back();
@@ -173,67 +160,9 @@ void UnusedAssetCollector::FindLiveObjects()
         else
             root = (object->GetHideFlags() & kDontSave) != 0;
         if (root)
-            MarkIndex(static_cast<int>(i));
+            MarkObject(object);
         ++i;
     }
-}
-
-void UnusedAssetCollector::CreateObjectMapping()
-{
-    int32_t largest = 0;
-    size_t unmarked = 0;
-    for (size_t i = 0; i < m_Objects.size(); ++i)
-    {
-        if ((m_Objects[i].word & kMarkedBit) != 0)
-            continue;
-        ++unmarked;
-        const int32_t id = m_Objects[i].object->GetInstanceID();
-        if (id < 1)
-            m_IndexMap[id] = static_cast<int32_t>(i);
-        else if (id > largest)
-            largest = id;
-    }
-    const bool direct = largest < kDirectIndexLimit;
-    // Sized once: a level's objects take fresh IDs at every load, so the table soon outgrows the
-    // direct range and would otherwise grow step by step over a thousand candidates.
-    if (direct)
-        m_DirectIndex.assign(static_cast<size_t>(largest) + 1, -1);
-    else
-        m_IndexMap.resize(unmarked);
-    for (size_t i = 0; i < m_Objects.size(); ++i)
-    {
-        const int32_t id = m_Objects[i].object->GetInstanceID();
-        if ((m_Objects[i].word & kMarkedBit) != 0 || id < 1)
-            continue;
-        if (direct)
-            m_DirectIndex[static_cast<size_t>(id)] = static_cast<int32_t>(i);
-        else
-            m_IndexMap[id] = static_cast<int32_t>(i);
-    }
-}
-
-int UnusedAssetCollector::FindIndex(int32_t instanceID) const
-{
-    if (instanceID == 0)
-        return -1;
-    if (instanceID > 0 && !m_DirectIndex.empty())
-        return static_cast<size_t>(instanceID) < m_DirectIndex.size() ? m_DirectIndex[static_cast<size_t>(instanceID)] : -1;
-    auto found = m_IndexMap.find(instanceID);
-    return found != m_IndexMap.end() ? found->second : -1;
-}
-
-void UnusedAssetCollector::MarkInstanceID(int32_t instanceID)
-{
-    const int index = FindIndex(instanceID);
-    if (index >= 0)
-        MarkIndex(index);
-}
-
-void UnusedAssetCollector::ProcessObject(int index)
-{
-    // Every class reports its references through its own remap routine: game objects their
-    // components, components their game object, transforms their parent and children.
-    m_Objects[static_cast<size_t>(index)].object->VirtualTransfer(m_Transfer);
 }
 
 void UnusedAssetCollector::MarkObjects()
@@ -242,9 +171,11 @@ void UnusedAssetCollector::MarkObjects()
         MarkObject(GetGameManagerBySlot(slot));
     while (!m_MarkStack.empty())
     {
-        const int index = m_MarkStack.back();
+        Object* object = m_MarkStack.back();
         m_MarkStack.pop_back();
-        ProcessObject(index);
+        // Every class reports its references through its own remap routine: game objects their
+        // components, components their game object, transforms their parent and children.
+        object->VirtualTransfer(m_Transfer);
     }
 }
 
@@ -253,11 +184,12 @@ void UnusedAssetCollector::DeleteObjects(size_t liveCountBefore)
     if (Object::CountLiveObjects() != liveCountBefore)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
     std::vector<int32_t> unused;
-    for (const CollectedObject& entry : m_Objects)
+    for (Object* object : m_Objects)
     {
-        if ((entry.word & kMarkedBit) == 0)
-            unused.push_back(entry.object->GetInstanceID());
+        if (!object->GetTemporaryFlag())
+            unused.push_back(object->GetInstanceID());
     }
+    ClearMarks();
     DestroyObjectsByInstanceID(unused.data(), static_cast<int>(unused.size()));
 }
 }
@@ -278,8 +210,8 @@ void CollectAndUnloadUnusedAssets(bool)
     UnusedAssetCollector collector;
     collector.FindLiveObjects();
     const Clock::time_point found = Clock::now();
-    collector.CreateObjectMapping();
-    const Clock::time_point mapped = Clock::now();
+    // The marks are the objects' own flags: no mapping of the candidates is made.
+    const Clock::time_point mapped = found;
     collector.MarkObjects();
     const Clock::time_point marked = Clock::now();
     collector.DeleteObjects(liveBefore);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string_view>
 
@@ -240,6 +241,19 @@ bool DecodeObjectRecords(const uint8_t* records, size_t count, size_t recordSize
 }
 }
 
+namespace
+{
+// Longer than the tick of any file system's modification times.
+constexpr int64_t kFileTimeTick = 100'000'000;
+
+int64_t RealTimeNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+}
+
 SerializedFile::~SerializedFile()
 {
     m_HeldBlock.Release();
@@ -264,7 +278,7 @@ void SerializedFile::EndConsecutiveReads()
 
 bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount],
                                   size_t blockSize, size_t blockCount, uint32_t options, uint32_t startOffset,
-                                  bool reportRefusal)
+                                  bool reportRefusal, std::optional<SerializedFileTable>* keptTable)
 {
     m_ReportsRefusal = reportRefusal;
     m_FileCacher = std::make_unique<FileCacherRead>(path, blockSize, blockCount);
@@ -274,7 +288,52 @@ bool SerializedFile::InitFromFile(const std::string& path, ResourceImage* const 
     m_StartOffset = startOffset;
     m_Options = options | kTransferFromSerializedFile;
     m_Swapped = (options & kTransferSwapEndianness) != 0;
+    if (keptTable != nullptr && keptTable->has_value())
+    {
+        const bool adopted = AdoptTable(**keptTable);
+        keptTable->reset();
+        if (adopted)
+            return true;
+    }
+    m_TableReadAtNanoseconds = RealTimeNanoseconds();
     return ReadHeaderAndMetadata();
+}
+
+bool SerializedFile::AdoptTable(SerializedFileTable& table)
+{
+    // The identity of the file this open holds, not of the path: a file replaced under the path
+    // between the check and the open cannot pass.
+    const FileIdentity& identity = m_FileCacher->GetIdentity();
+    if (identity.size < 0 || identity != table.identity || table.options != m_Options ||
+        table.startOffset != m_StartOffset)
+        return false;
+    // An exchange: the table is left with what the file held, which is how TakeTable hands the
+    // file's own table over.
+    std::swap(m_TableReadAtNanoseconds, table.readAtNanoseconds);
+    std::swap(m_Header, table.header);
+    m_EngineVersion.swap(table.engineVersion);
+    std::swap(m_TargetPlatform, table.targetPlatform);
+    std::swap(m_Swapped, table.swapped);
+    m_Objects.swap(table.objects);
+    m_Externals.swap(table.externals);
+    m_StoredTypeTrees.swap(table.storedTypeTrees);
+    m_StoredTypeTreeOfObject.swap(table.storedTypeTreeOfObject);
+    return true;
+}
+
+std::optional<SerializedFileTable> SerializedFile::TakeTable()
+{
+    const FileIdentity identity = m_FileCacher != nullptr ? m_FileCacher->GetIdentity() : FileIdentity{};
+    const int64_t modifiedAt = identity.modifiedSeconds * 1000000000 + identity.modifiedNanoseconds;
+    if (identity.size < 0 || m_Modified || m_ExternalAdded || modifiedAt + kFileTimeTick >= m_TableReadAtNanoseconds)
+        return std::nullopt;
+    DropLoadableList();
+    SerializedFileTable table;
+    table.identity = identity;
+    table.options = m_Options;
+    table.startOffset = m_StartOffset;
+    AdoptTable(table);
+    return table;
 }
 
 bool SerializedFile::InitFromMemory(const std::string&, uint8_t* const* blocks, size_t totalSize, uint32_t startOffset,
@@ -674,6 +733,7 @@ bool SerializedFile::ReadStoredFormInPlace(const SerializedObjectEntry& entry, O
 void SerializedFile::AddExternal(const SerializedFileExternal& external)
 {
     m_Externals.push_back(external);
+    m_ExternalAdded = true;
 }
 
 void SerializedFile::LogReadSizeMismatch(int16_t classID, const char* className, size_t read, uint32_t expected) const

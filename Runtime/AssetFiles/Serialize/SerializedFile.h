@@ -76,6 +76,27 @@ struct SerializedFileExternal
     uint32_t guid[4] = {};
 };
 
+// What opening a file on disk reads and decodes (its header and metadata), kept once the file
+// closes so that the same file opened again, unchanged, is not read and decoded again.
+struct SerializedFileTable
+{
+    FileIdentity identity;
+    // When the table was read (real time, nanoseconds): a table read in the same clock tick as the
+    // file's last modification is not kept, as a rewrite in that tick would leave the same time.
+    int64_t readAtNanoseconds = 0;
+    // The open's own options and start, which the decode depends on.
+    uint32_t options = 0;
+    uint32_t startOffset = 0;
+    SerializedFileHeader header;
+    std::string engineVersion;
+    int32_t targetPlatform = -2;
+    bool swapped = false;
+    std::vector<SerializedObjectEntry> objects;
+    std::vector<SerializedFileExternal> externals;
+    std::vector<std::unique_ptr<TypeTreeNode>> storedTypeTrees;
+    std::vector<std::pair<int32_t, uint32_t>> storedTypeTreeOfObject;
+};
+
 class SerializedFile
 {
 public:
@@ -86,8 +107,12 @@ public:
 
     // Opens a file on disk and reads its header and metadata; false when it is not a readable file.
     // Without reportRefusal it says nothing of why it refuses: for a file whose refusal was said.
+    // A kept table (see TakeTable) is taken instead of reading the metadata when it was read from
+    // this very file, unchanged since (same device, inode, size and modification time), with the
+    // same options and start; otherwise it is dropped and the file read.
     bool InitFromFile(const std::string& path, ResourceImage* const images[kResourceImageCount], size_t blockSize,
-                      size_t blockCount, uint32_t options, uint32_t startOffset, bool reportRefusal = true);
+                      size_t blockCount, uint32_t options, uint32_t startOffset, bool reportRefusal = true,
+                      std::optional<SerializedFileTable>* keptTable = nullptr);
     // The same over blocks of 102,400 bytes in memory (not owned); messages name such a file "none".
     bool InitFromMemory(const std::string& path, uint8_t* const* blocks, size_t totalSize, uint32_t startOffset,
                         uint32_t options);
@@ -139,6 +164,10 @@ public:
     template <class Read>
     bool ReadObjectData(int32_t pathID, int16_t classID, const char* className, uint32_t extraOptions, Read&& read);
 
+    // For a file on disk whose table is as read (no record marked destroyed, no external added):
+    // the table, moved out, to open the file with again; the file reads nothing afterwards.
+    std::optional<SerializedFileTable> TakeTable();
+
     const SerializedFileHeader& GetHeader() const { return m_Header; }
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
@@ -172,6 +201,8 @@ private:
     void DropLoadableList();
 
     bool ReadHeaderAndMetadata();
+    // Takes the kept table when it describes the open file as it is now; false, taking nothing, otherwise.
+    bool AdoptTable(SerializedFileTable& table);
     bool ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset, uint64_t objectDataBound);
     // Records why the file was refused: it is shorter than its header says. Answers false.
     bool RefuseShortFile(uint64_t length, uint64_t needed);
@@ -218,6 +249,8 @@ private:
     // Messages of the header and metadata read are logged (see InitFromFile).
     bool m_ReportsRefusal = true;
     bool m_Modified = false;
+    bool m_ExternalAdded = false;
+    int64_t m_TableReadAtNanoseconds = 0;
     bool m_MemoryFile = false;
     bool m_KeepOpen = false;
     uint32_t m_Options = 0;

@@ -60,8 +60,8 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
         return;
     }
     // The opened file's own size: no second open, and anything but a regular file serves nothing.
-    const int64_t length = m_File.GetLength();
-    m_FileSize = length < 0 ? 0 : size_t(length);
+    m_Identity = m_File.GetIdentity();
+    m_FileSize = m_Identity.size < 0 ? 0 : size_t(m_Identity.size);
 }
 
 FileCacherRead::~FileCacherRead()

@@ -53,6 +53,8 @@ public:
     size_t GetBlockSize() const override { return m_BlockSize; }
     std::string GetSourceName() const override { return m_Path; }
     size_t GetLength() const override { return m_FileSize; }
+    // The opened file's identity (a size of -1 when it could not be opened).
+    const FileIdentity& GetIdentity() const { return m_Identity; }
 
     size_t GetCachedBlockCount() const { return m_Blocks.size(); }
     bool IsBlockCached(size_t index) const { return m_Blocks.count(index) != 0; }
@@ -87,6 +89,7 @@ private:
     size_t m_BlockSize;
     size_t m_MaximumBlocks;
     size_t m_FileSize;
+    FileIdentity m_Identity;
     uint32_t m_UseCounter = 0;
     std::string m_Path;
     File m_File;

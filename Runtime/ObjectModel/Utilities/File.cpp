@@ -252,18 +252,29 @@ struct StreamCloser
 
 // The size of a regular file, -1 for anything else: a directory opens as a stream too, and its
 // end offset is no byte count.
-int64_t StreamLength(FILE* stream)
+FileIdentity StreamIdentity(FILE* stream)
 {
     struct stat status;
     if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
-    return status.st_size;
+        return {};
+    return {uint64_t(status.st_dev), uint64_t(status.st_ino), int64_t(status.st_size), int64_t(status.st_mtim.tv_sec),
+            int64_t(status.st_mtim.tv_nsec)};
+}
+
+int64_t StreamLength(FILE* stream)
+{
+    return StreamIdentity(stream).size;
 }
 }
 
 int64_t File::GetLength() const
 {
     return m_Handle != nullptr ? StreamLength(m_Handle) : -1;
+}
+
+FileIdentity File::GetIdentity() const
+{
+    return m_Handle != nullptr ? StreamIdentity(m_Handle) : FileIdentity{};
 }
 
 bool ReadFileIntoBuffer(const std::string& path, void* buffer, size_t length)

@@ -32,6 +32,19 @@ enum FileLockMode
 // fopen of ToAbsolutePath(path) with the mode's string; null on failure or an unknown mode.
 FILE* FileOpenByMode(const std::string& path, int mode);
 
+// Which file, as it stands on its disk: the device and inode name it, the size and the modification
+// time tell a rewritten one from the one that was read.
+struct FileIdentity
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class File
 {
 public:
@@ -68,6 +81,8 @@ public:
     bool IsOpen() const { return m_Handle != nullptr; }
     // The open file's size, -1 when it is not open or not a regular file.
     int64_t GetLength() const;
+    // The open regular file's identity; a size of -1 when it is not open or not a regular file.
+    FileIdentity GetIdentity() const;
     int64_t GetPosition() const { return m_Position; }
     const std::string& GetPath() const { return m_Path; }
 
