@@ -639,7 +639,7 @@ struct TranslationWindows
                 table[k][f / Lanes][f % Lanes] = int32_t(std::min(f % k, 3u));
         return table;
     }();
-    static bool Takes(uint32_t stride) { return stride % 4 == 0 && stride / 4 < kStrides; }
+    static bool Takes(uint32_t stride) { return stride > 0 && stride % 4 == 0 && stride / 4 < kStrides; }
 };
 
 __attribute__((target("avx"))) inline void MoveWindowAVX(const uint8_t* in, uint8_t* out, __m256 add,
@@ -655,16 +655,6 @@ __attribute__((target("avx512f"))) inline void MoveWindowAVX512(const uint8_t* i
 {
     const __m512 v = _mm512_loadu_ps(in);
     _mm512_storeu_ps(out, _mm512_mask_add_ps(v, moves, v, add));
-}
-
-template <uint32_t Windows>
-__attribute__((target("avx512f"))) inline void MovePeriodsAVX512(const uint8_t* source, const uint8_t* end,
-                                                                 uint8_t* destination, const __m512* adds,
-                                                                 const __mmask16* moves)
-{
-    for (; source != end; source += 64 * Windows, destination += 64 * Windows)
-        for (uint32_t w = 0; w < Windows; ++w)
-            MoveWindowAVX512(source + 64 * w, destination + 64 * w, adds[w], moves[w]);
 }
 
 // The windows with AVX: each lane's translation spread by an in-lane permute of (x, y, z, 0), the
@@ -701,51 +691,65 @@ __attribute__((target("avx"))) inline uint32_t TranslateVertexWindowsAVX(const u
     return vertices;
 }
 
-// The same with AVX-512 in 64-byte registers, where a masked addition keeps the other lanes; all
-// count vertices.
-__attribute__((target("avx512f"))) inline uint32_t
-TranslateVertexWindowsAVX512(const uint8_t* source, uint8_t* destination, uint32_t stride, uint32_t count,
-                             const float translation[3])
+// The same with AVX-512 in 64-byte registers for a stride of Floats floats, where a masked
+// addition keeps the other lanes; all count vertices. The stride fixed at compile time keeps the
+// windows' additions in registers and their masks constants (all lanes moved, for positions alone,
+// is a plain addition), with no set-up per part beyond the additions' permutes: at 300 vertices a
+// part, the set-up of a stride read at run time cost a sixth of the part's time.
+template <uint32_t Floats>
+__attribute__((target("avx512f"))) uint32_t TranslateStrideAVX512(const uint8_t* source, uint8_t* destination,
+                                                                  uint32_t count, const float translation[3])
 {
     using Table = TranslationWindows<16>;
-    if (!Table::Takes(stride))
-        return 0;
-    const uint32_t windows = Table::kWindows[stride / 4], period = windows * 64;
-    const uint32_t vertices = Table::WholePeriods(stride, count);
+    constexpr uint32_t kWindows = Table::kWindows[Floats], kPeriod = kWindows * 64;
+    constexpr auto kMoves = [] {
+        std::array<__mmask16, kWindows> moves = {};
+        for (uint32_t w = 0; w < kWindows; ++w)
+            for (uint32_t lane = 0; lane < 16; ++lane)
+                if (Table::kComponents[Floats][w][lane] < 3)
+                    moves[w] = __mmask16(moves[w] | (1u << lane));
+        return moves;
+    }();
+    const uint32_t vertices = Table::WholePeriods(Floats * 4, count);
     const __m512 xyz =
         _mm512_broadcast_f32x4(_mm_setr_ps(translation[0], translation[1], translation[2], 0.0f));
-    __m512 adds[Table::kMostWindows];
-    __mmask16 moves[Table::kMostWindows];
-    for (uint32_t w = 0; w < windows; ++w)
-    {
-        const __m512i components = _mm512_loadu_si512(Table::kComponents[stride / 4][w].data());
-        adds[w] = _mm512_permutevar_ps(xyz, components);
-        moves[w] = _mm512_cmplt_epi32_mask(components, _mm512_set1_epi32(3));
-    }
-    const uint8_t* const end = source + size_t(vertices) * stride;
-    // The common periods (strides of 16 and 32, 12 and 24, 20 bytes) keep their windows' additions
-    // and masks in registers.
-    switch (windows)
-    {
-    case 1: MovePeriodsAVX512<1>(source, end, destination, adds, moves); break;
-    case 3: MovePeriodsAVX512<3>(source, end, destination, adds, moves); break;
-    case 5: MovePeriodsAVX512<5>(source, end, destination, adds, moves); break;
-    default:
-        for (const uint8_t* in = source; in != end; in += period)
-            for (uint32_t w = 0; w < windows; ++w)
-                MoveWindowAVX512(in + 64 * w, destination + (in - source) + 64 * w, adds[w], moves[w]);
-    }
-    destination += end - source;
-    source = end;
+    __m512 adds[kWindows];
+    for (uint32_t w = 0; w < kWindows; ++w)
+        adds[w] = _mm512_permutevar_ps(xyz, _mm512_loadu_si512(Table::kComponents[Floats][w].data()));
+    const uint8_t* const end = source + size_t(vertices) * Floats * 4;
+    for (; source != end; source += kPeriod, destination += kPeriod)
+        for (uint32_t w = 0; w < kWindows; ++w)
+            MoveWindowAVX512(source + 64 * w, destination + 64 * w, adds[w], kMoves[w]);
     // The vertices after the last whole period, in the period's first windows, the last one's
     // loads and stores masked to the bytes that are there.
-    for (uint32_t w = 0, left = (count - vertices) * stride / 4; left > 0; ++w, left -= std::min(left, 16u))
+    for (uint32_t w = 0, left = (count - vertices) * Floats; left > 0; ++w, left -= std::min(left, 16u))
     {
         const __mmask16 there = left >= 16 ? __mmask16(0xffff) : __mmask16((1u << left) - 1);
         const __m512 v = _mm512_maskz_loadu_ps(there, source + 64 * w);
-        _mm512_mask_storeu_ps(destination + 64 * w, there, _mm512_mask_add_ps(v, moves[w], v, adds[w]));
+        _mm512_mask_storeu_ps(destination + 64 * w, there, _mm512_mask_add_ps(v, kMoves[w], v, adds[w]));
     }
     return count;
+}
+
+using TranslateStrideFunction = uint32_t (*)(const uint8_t*, uint8_t*, uint32_t, const float*);
+
+// By stride in floats, from one (none for zero).
+template <size_t... Above>
+constexpr std::array<TranslateStrideFunction, sizeof...(Above) + 1> MakeStrideTranslators(std::index_sequence<Above...>)
+{
+    return {nullptr, &TranslateStrideAVX512<uint32_t(Above + 1)>...};
+}
+
+inline constexpr auto kStrideTranslatorsAVX512 =
+    MakeStrideTranslators(std::make_index_sequence<TranslationWindows<16>::kStrides - 1>());
+
+// Answers the vertices written: all count, or none for a stride the table does not take.
+inline uint32_t TranslateVertexWindowsAVX512(const uint8_t* source, uint8_t* destination, uint32_t stride,
+                                             uint32_t count, const float translation[3])
+{
+    if (!TranslationWindows<16>::Takes(stride))
+        return 0;
+    return kStrideTranslatorsAVX512[stride / 4](source, destination, count, translation);
 }
 
 template <size_t Size>
