@@ -16,7 +16,7 @@ namespace
 {
 struct InstanceCopy
 {
-    const TavrecObjectHeader* source;
+    const TavrecObjectHeader* source; // managed-pointer-lint: allowed (lives on the stack of one copy call)
     PPtrRemapTransfer& remap;
 };
 

@@ -706,7 +706,7 @@ TEST_F(BoutSystemTest, EachSnapshotTellsTheHeroesAsTheyAreNowAndTheLastKeepsItsO
         if (c.attackerLeaves)
             m_Battle->ZemmoTeamLeft->heroteam->Remove(1);
         Ref<gamebattle::WarEndData> end = m_Bouts->SetEndData(2);
-        std::vector<Ref<ZemmoHero>> heroes;
+        tavrec::gc::ScannedVector<Ref<ZemmoHero>> heroes;
         if (!c.attackerLeaves)
             heroes.push_back(A());
         heroes.push_back(T());
