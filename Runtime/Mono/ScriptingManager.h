@@ -68,7 +68,8 @@ private:
     MonoScript* FindFirstScript(Matches matches);
 
     std::vector<ScriptingClass*> m_ClassIDToScriptingClass;
-    // (mirror, class ID), sorted by the mirror's address, one pair per mirror.
+    // (mirror, class ID), sorted by the mirror's address, one pair per mirror. Class records are the
+    // runtime's own metadata (native memory, never the collector's heap), so plain vectors hold them.
     std::vector<std::pair<TavrecClass*, int>> m_ScriptingClassToClassID;
 };
 
