@@ -35,7 +35,7 @@ void LeaveWidgetList(ListOf<UIWidget> list, Ref<UIWidget> widget)
     if (low == high && low < list->Count() && list->Get(low).Get() == widget.Get())
         list->RemoveAt(low);
     else
-        list->Remove(widget);
+        RemoveSame(list, widget.Get());
 }
 }
 
