@@ -87,8 +87,9 @@ DSP* MakeCountingDSP(System* system, CallbackLog* log)
 
 TEST(AudioConcurrency, BypassAndParametersChangeWhileTheMixerReadsThem)
 {
-    KitSystem kit(kOutputNoSound, 64);
+    // Before the kit: its mixer reads through the log until the kit is gone.
     CallbackLog log;
+    KitSystem kit(kOutputNoSound, 64);
     DSP* custom = MakeCountingDSP(kit.Get(), &log);
     DSP* lowpass = nullptr;
     kit->CreateDSPByType(kDSPLowpass, &lowpass);
@@ -216,8 +217,9 @@ TEST(AudioConcurrency, ASoundReleasedWhileItsStreamDecodesStopsCleanly)
 
 TEST(AudioConcurrency, ReadCallbacksOfOneKindRunOneAtATimeOnTheMixerThread)
 {
+    // Before the kit: its mixer reads through the logs until the kit is gone.
+    CallbackLog dspLog, pcmLog;
     KitSystem kit(kOutputNoSound, 64);
-    CallbackLog dspLog;
     ChannelGroup* master = nullptr;
     kit->GetMasterChannelGroup(&master);
     ChannelGroup* child = nullptr;
@@ -225,7 +227,6 @@ TEST(AudioConcurrency, ReadCallbacksOfOneKindRunOneAtATimeOnTheMixerThread)
     master->AddGroup(child);
     master->AddDSP(MakeCountingDSP(kit.Get(), &dspLog));
     child->AddDSP(MakeCountingDSP(kit.Get(), &dspLog));
-    CallbackLog pcmLog;
     g_PCMLog = &pcmLog;
     CreateSoundInfo info;
     info.numChannels = 1;
